@@ -1,0 +1,104 @@
+#include "driver/run.h"
+
+#include <stdio_ext.h>
+#include <sys/stat.h>
+
+#include "driver/command_line.h"
+#include "driver/scan_loop.h"
+#include "si/network_stage.h"
+#include "si/service_stage.h"
+#include "si/ts_table.h"
+
+namespace {
+
+// The network stage as the scan loop sees it.
+class network_scan_stage final : public scan_stage {
+public:
+    explicit network_scan_stage(network_stage& stage) : stage_(stage) {}
+    scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
+        return network_stage_process_packet(stage_, reader, run_mode);
+    }
+
+private:
+    network_stage& stage_;
+};
+
+// The service stage as the scan loop sees it.
+class service_scan_stage final : public scan_stage {
+public:
+    explicit service_scan_stage(service_stage& stage) : stage_(stage) {}
+    scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
+        return service_stage_process_packet(stage_, reader, run_mode);
+    }
+
+private:
+    service_stage& stage_;
+};
+
+// A large stdio buffer behind the reader's 2048-byte block reads keeps the scan off the
+// system-call path.
+constexpr size_t input_stream_buffer_size = size_t{1} << 20;
+
+// True when the open stream is a directory, which opens but cannot be read as a file.
+bool is_directory(FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The scan's whole state, set up before the first packet and kept for the run.
+struct scan_state {
+    ts_reader reader;
+    network_stage network;
+    service_stage service;
+    ts_table table;
+};
+
+} // namespace
+
+void satsi_scan(FILE* file, int32_t run_mode, FILE* out) {
+    scan_state state;
+    ts_reader_init(state.reader);
+    network_stage_init(state.network, state.table, out);
+    service_stage_init(state.service, state.table, out);
+    ts_table_init(state.table);
+
+    network_scan_stage network(state.network);
+    service_scan_stage service(state.service);
+    scan_stage_list list;
+    scan_stage_list_append(list, network);
+    scan_stage_list_append(list, service);
+    scan_loop_run(state.reader, file, list, run_mode);
+}
+
+int satsi_main(int argc, char** argv, FILE* out) {
+    if (argc < 2) {
+        print_usage(out, argc > 0 && argv[0] != nullptr ? argv[0] : "satsi");
+        return 1;
+    }
+    FILE* file = std::fopen(argv[1], "rb");
+    if (file != nullptr && is_directory(file)) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (file == nullptr) {
+        std::fputs("file open error.\n", out);
+        return 1;
+    }
+    const long long run_mode = argc > 2 ? run_mode_argument_value(argv[2], run_mode_default)
+                                        : run_mode_default;
+    if (!run_mode_accepted(run_mode)) {
+        std::fputs("mode error.\n", out);
+        std::fclose(file);
+        return 1;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, input_stream_buffer_size);
+    __fsetlocking(file, FSETLOCKING_BYCALLER); // one thread: no lock per block read
+    satsi_scan(file, static_cast<int32_t>(run_mode), out);
+    const bool read_failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (read_failed) {
+        std::fputs("file read error.\n", out);
+        return 1;
+    }
+    return 0;
+}

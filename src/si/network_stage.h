@@ -1,0 +1,26 @@
+// The scan stage that reads the NIT actual on PID 0x0010 and fills the transport stream table.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "psi/section_buffer.h"
+#include "si/scan_result.h"
+#include "si/ts_table.h"
+#include "ts/ts_reader.h"
+
+inline constexpr int32_t network_information_pid = 0x0010;
+
+struct network_stage {
+    section_buffer nit_section;
+    ts_table* table;
+    FILE* out; // where the NIT lines and the table's message go
+};
+
+// Prepares the stage: its section buffer idle, the shared table and the output sink attached.
+void network_stage_init(network_stage& stage, ts_table& table, FILE* out);
+
+// Takes the reader's current packet; returns scan_end in run modes 1 and 2 once the table holds
+// a transport stream.
+scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader,
+                                         int32_t run_mode);

@@ -1,0 +1,26 @@
+// The scan stage that reads SDT sections on PID 0x0011 and prints each transport stream's services.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "psi/section_buffer.h"
+#include "si/scan_result.h"
+#include "si/ts_table.h"
+#include "ts/ts_reader.h"
+
+inline constexpr int32_t service_description_pid = 0x0011;
+
+struct service_stage {
+    section_buffer sdt_section;
+    ts_table* table;
+    FILE* out; // where the service lines go
+};
+
+// Prepares the stage: its section buffer idle, the shared table and the output sink attached.
+void service_stage_init(service_stage& stage, ts_table& table, FILE* out);
+
+// Takes the reader's current packet; returns scan_end once every transport stream of the table
+// is done.
+scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader,
+                                         int32_t run_mode);

@@ -1,0 +1,14 @@
+// One transport stream of the network, as the NIT's transport stream loop lists it.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t ts_entry_pending = -1;
+inline constexpr int32_t ts_entry_done = 1;
+
+struct ts_entry {
+    int32_t transport_stream_id; // 0 to 65535
+    int32_t original_network_id; // 0 to 65535
+    int32_t frequency;           // in units of 10 kHz, from the satellite delivery descriptor
+    int32_t done;                // ts_entry_pending until an SDT section 0 has been read for it
+};

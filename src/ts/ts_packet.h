@@ -1,0 +1,33 @@
+// The parsed view of one 188-byte transport packet (ISO/IEC 13818-1, 2.4.3.2).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+inline constexpr int32_t ts_packet_size = 188;
+inline constexpr uint8_t ts_sync_byte = 0x47;
+inline constexpr int32_t ts_null_pid = 0x1FFF;
+
+// Header fields carry the standard's names; values a packet lacks hold -1.
+struct ts_packet {
+    const uint8_t* packet_bytes = nullptr; // the sync byte, inside the reader's input buffer
+    int32_t transport_error_indicator = -1;
+    int32_t payload_unit_start_indicator = -1;
+    int32_t PID = -1;
+    int32_t transport_scrambling_control = -1;
+    int32_t adaptation_field_control = -1;
+    int32_t continuity_counter = -1;
+    int32_t adaptation_field_length = -1;
+    int32_t discontinuity_indicator = -1;
+    int32_t PCR_flag = -1;
+};
+
+// The packet's 188 bytes, sync byte first.
+inline std::span<const uint8_t, ts_packet_size> ts_packet_bytes(const ts_packet& packet) {
+    return std::span<const uint8_t, ts_packet_size>(packet.packet_bytes, ts_packet_size);
+}
+
+// True when adaptation_field_control announces a payload.
+constexpr bool ts_packet_has_payload(const ts_packet& packet) {
+    return (packet.adaptation_field_control & 1) != 0;
+}

@@ -1,0 +1,133 @@
+#include "ts/ts_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bytes 6 to 11 of a packet: the program_clock_reference when PCR_flag is set.
+constexpr int32_t pcr_offset = 6;
+constexpr int32_t pcr_size = 6;
+
+// Drops the packet delivered last, so that the search starts directly behind it.
+void release_current_packet(ts_reader& reader) {
+    if (reader.buffered_bytes < ts_packet_size) {
+        return;
+    }
+    reader.packet_position += ts_packet_size;
+    reader.buffered_bytes -= ts_packet_size;
+}
+
+// Drops buffered bytes up to the next sync byte, or all of them when none is buffered.
+void skip_to_sync_byte(ts_reader& reader) {
+    const uint8_t* first = reader.input_buffer.data() + reader.packet_position;
+    const void* sync = std::memchr(first, ts_sync_byte, static_cast<size_t>(reader.buffered_bytes));
+    const int32_t skipped = sync == nullptr ? reader.buffered_bytes
+                                            : static_cast<int32_t>(static_cast<const uint8_t*>(sync) - first);
+    reader.packet_position += skipped;
+    reader.buffered_bytes -= skipped;
+}
+
+// Moves the buffered tail to the front of the buffer and appends one block read behind it.
+void refill(ts_reader& reader, FILE* file) {
+    std::memmove(reader.input_buffer.data(), reader.input_buffer.data() + reader.packet_position,
+                 static_cast<size_t>(reader.buffered_bytes));
+    reader.packet_position = 0;
+    const size_t wanted = static_cast<size_t>(ts_reader_buffer_size - reader.buffered_bytes);
+    const size_t got = std::fread(reader.input_buffer.data() + reader.buffered_bytes, 1, wanted, file);
+    reader.buffered_bytes += static_cast<int32_t>(got);
+}
+
+// Finds the next sync byte with a whole packet behind it; false when the input has ended.
+bool find_packet(ts_reader& reader, FILE* file) {
+    for (;;) {
+        if (reader.buffered_bytes >= ts_packet_size &&
+            reader.input_buffer[reader.packet_position] == ts_sync_byte) {
+            return true;
+        }
+        skip_to_sync_byte(reader);
+        if (reader.buffered_bytes >= ts_packet_size) {
+            continue;
+        }
+        refill(reader, file);
+        if (reader.buffered_bytes < ts_packet_size) {
+            return false;
+        }
+    }
+}
+
+// Parses the header and the first two adaptation field bytes (ISO/IEC 13818-1, 2.4.3.2/2.4.3.4).
+void parse_packet(ts_reader& reader) {
+    ts_packet& packet = reader.current_packet;
+    const uint8_t* b = reader.input_buffer.data() + reader.packet_position;
+    packet.packet_bytes = b;
+    packet.transport_error_indicator = b[1] >> 7;
+    packet.payload_unit_start_indicator = (b[1] >> 6) & 1;
+    packet.PID = ((b[1] << 8) | b[2]) & 0x1FFF;
+    packet.transport_scrambling_control = b[3] >> 6;
+    packet.adaptation_field_control = (b[3] >> 4) & 3;
+    packet.continuity_counter = b[3] & 0x0F;
+    packet.adaptation_field_length = -1;
+    if ((packet.adaptation_field_control & 2) != 0) {
+        packet.adaptation_field_length = b[4];
+    }
+    packet.discontinuity_indicator = -1;
+    packet.PCR_flag = -1;
+    if (packet.adaptation_field_length > 0) {
+        packet.discontinuity_indicator = b[5] >> 7;
+        packet.PCR_flag = (b[5] >> 4) & 1;
+    }
+}
+
+// Counts a packet that repeats the one before it byte for byte, its PCR aside; ISO/IEC 13818-1
+// allows one such repeat of a payload-carrying packet, and a run of repeats counts 0, 1, 0, 1.
+void run_duplicate_test(ts_reader& reader) {
+    const ts_packet& packet = reader.current_packet;
+    const uint8_t* b = packet.packet_bytes;
+    if (packet.PCR_flag == 1 && packet.adaptation_field_length > 6) {
+        std::memcpy(reader.previous_packet.data() + pcr_offset, b + pcr_offset, pcr_size);
+    }
+    const bool same = std::memcmp(b, reader.previous_packet.data(), ts_packet_size) == 0;
+    reader.duplicate_count = same ? reader.duplicate_count + 1 : 0;
+    if (reader.duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
+        reader.duplicate_count = 0;
+    }
+    std::memcpy(reader.previous_packet.data(), b, ts_packet_size);
+}
+
+// Flags a continuity_counter that breaks its PID's sequence (ISO/IEC 13818-1, 2.4.3.3).
+void run_continuity_check(ts_reader& reader) {
+    const ts_packet& packet = reader.current_packet;
+    int32_t& last = reader.continuity_table[static_cast<size_t>(packet.PID)];
+    reader.continuity_error = 0;
+    if (packet.PID != ts_null_pid && last != -1 && packet.discontinuity_indicator != 1) {
+        // A packet without payload, and the permitted repeat, keep the counter where it was.
+        const bool advances = ts_packet_has_payload(packet) && reader.duplicate_count == 0;
+        const int32_t expected = advances ? (last + 1) & 0x0F : last;
+        reader.continuity_error = packet.continuity_counter != expected ? 1 : 0;
+    }
+    last = packet.continuity_counter;
+}
+
+} // namespace
+
+void ts_reader_init(ts_reader& reader) {
+    reader.buffered_bytes = 0;
+    reader.packet_position = 0;
+    reader.duplicate_count = 0;
+    reader.previous_packet.fill(0);
+    reader.continuity_table.fill(-1);
+    reader.delivered_packets = 0;
+}
+
+int32_t ts_reader_next(ts_reader& reader, FILE* file) {
+    release_current_packet(reader);
+    if (!find_packet(reader, file)) {
+        return reader.buffered_bytes;
+    }
+    parse_packet(reader);
+    run_duplicate_test(reader);
+    run_continuity_check(reader);
+    ++reader.delivered_packets;
+    return reader.buffered_bytes;
+}

@@ -1,0 +1,32 @@
+// Buffered reading of 188-byte transport packets with resynchronisation, duplicate test and
+// continuity check (ISO/IEC 13818-1, 2.4.3.3).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "ts/ts_packet.h"
+
+inline constexpr int32_t ts_reader_buffer_size = 2048;
+inline constexpr int32_t ts_pid_count = 8192;
+
+struct ts_reader {
+    std::array<uint8_t, ts_reader_buffer_size> input_buffer;
+    int32_t buffered_bytes;  // valid bytes from packet_position on, the current packet included
+    int32_t packet_position; // index of the current packet's sync byte
+    ts_packet current_packet;
+    std::array<uint8_t, ts_packet_size> previous_packet;
+    int32_t duplicate_count;
+    std::array<int32_t, ts_pid_count> continuity_table; // last continuity_counter per PID, or -1
+    int32_t continuity_error;
+    // Number of packets delivered so far: tells two packets apart that share a buffer address.
+    uint64_t delivered_packets;
+};
+
+// Prepares a reader before its first read: nothing buffered, no PID seen, no previous packet.
+void ts_reader_init(ts_reader& reader);
+
+// Delivers the next packet of file into reader.current_packet and returns the buffered byte
+// count; a result below 188 means the input has ended and no packet was delivered.
+int32_t ts_reader_next(ts_reader& reader, FILE* file);

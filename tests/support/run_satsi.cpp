@@ -1,0 +1,104 @@
+#include "run_satsi.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "stream_builder.h"
+
+extern char** environ;
+
+namespace stream_builder {
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::string out;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        out.append(buffer, got);
+    }
+    std::fclose(file);
+    return out;
+}
+
+// Removes the temporary directories when the test program ends.
+struct temp_root {
+    std::filesystem::path path;
+    temp_root() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "satsi-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~temp_root() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& root() {
+    static temp_root instance;
+    return instance.path;
+}
+
+} // namespace
+
+std::string temp_directory() {
+    static int serial = 0;
+    const std::filesystem::path dir = root() / std::to_string(++serial);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+std::string temp_file(std::span<const uint8_t> data, const std::string& name) {
+    const std::string path = temp_directory() + "/" + name;
+    write_file(path, data);
+    return path;
+}
+
+run_output run_program(const std::string& binary, const std::vector<std::string>& args,
+                       const std::string& stdout_path) {
+    const std::string dir = temp_directory();
+    const std::string out_path = stdout_path.empty() ? dir + "/stdout" : stdout_path;
+    const std::string err_path = dir + "/stderr";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    std::vector<std::string> argv_strings{binary};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_strings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    run_output result;
+    pid_t child = 0;
+    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
+            result.status = WEXITSTATUS(wstatus);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (stdout_path.empty()) {
+        result.out = read_all(out_path);
+    }
+    result.err = read_all(err_path);
+    return result;
+}
+
+} // namespace stream_builder

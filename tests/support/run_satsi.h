@@ -1,0 +1,29 @@
+// Runs the real satsi binary for end-to-end tests and captures what it writes.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <cstdint>
+
+namespace stream_builder {
+
+struct run_output {
+    std::string out; // everything written to standard output, byte for byte
+    std::string err; // everything written to standard error
+    int status = -1; // exit status, or -1 when the process did not exit normally
+};
+
+// Runs binary with args (program name excluded) and standard output redirected to stdout_path
+// when it is not empty, else captured.
+run_output run_program(const std::string& binary, const std::vector<std::string>& args,
+                       const std::string& stdout_path = "");
+
+// A file in a fresh temporary directory that holds data; the directory lives until exit.
+std::string temp_file(std::span<const uint8_t> data, const std::string& name = "stream.ts");
+
+// A fresh temporary directory that lives until exit.
+std::string temp_directory();
+
+} // namespace stream_builder

@@ -1,0 +1,275 @@
+#include "stream_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace stream_builder {
+
+namespace {
+
+void put16(bytes& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void put32(bytes& out, uint32_t value) {
+    put16(out, value >> 16);
+    put16(out, value & 0xFFFF);
+}
+
+void append(bytes& out, std::span<const uint8_t> more) { out.insert(out.end(), more.begin(), more.end()); }
+
+} // namespace
+
+packet build_packet(const packet_fields& fields) {
+    packet p;
+    p.fill(0xFF);
+    p[0] = 0x47;
+    p[1] = static_cast<uint8_t>((fields.transport_error_indicator ? 0x80 : 0) |
+                                (fields.payload_unit_start_indicator ? 0x40 : 0) |
+                                ((fields.pid >> 8) & 0x1F));
+    p[2] = static_cast<uint8_t>(fields.pid);
+    p[3] = static_cast<uint8_t>((fields.transport_scrambling_control & 3) << 6 |
+                                (fields.adaptation_field_control & 3) << 4 |
+                                (fields.continuity_counter & 0x0F));
+    size_t position = 4;
+    if ((fields.adaptation_field_control & 2) != 0) {
+        int length = fields.adaptation_field_length;
+        if (length < 0) {
+            length = (fields.adaptation_field_control & 1) == 0 ? 183 : (fields.pcr ? 7 : 1);
+        }
+        p[4] = static_cast<uint8_t>(length);
+        if (length > 0) {
+            p[5] = static_cast<uint8_t>((fields.discontinuity_indicator ? 0x80 : 0) |
+                                        (fields.pcr ? 0x10 : 0));
+        }
+        if (fields.pcr && length >= 7) {
+            const uint64_t base = *fields.pcr & ((uint64_t{1} << 33) - 1);
+            p[6] = static_cast<uint8_t>(base >> 25);
+            p[7] = static_cast<uint8_t>(base >> 17);
+            p[8] = static_cast<uint8_t>(base >> 9);
+            p[9] = static_cast<uint8_t>(base >> 1);
+            p[10] = static_cast<uint8_t>((base & 1) << 7 | 0x7E);
+            p[11] = 0;
+        }
+        position = std::min<size_t>(5 + static_cast<size_t>(length), p.size());
+    }
+    if ((fields.adaptation_field_control & 1) != 0) {
+        const size_t room = p.size() - position;
+        const size_t count = std::min(room, fields.payload.size());
+        std::copy_n(fields.payload.begin(), count, p.begin() + static_cast<std::ptrdiff_t>(position));
+    }
+    return p;
+}
+
+uint32_t crc32_mpeg2(std::span<const uint8_t> data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint8_t byte : data) {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000) != 0 ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+        }
+    }
+    return crc;
+}
+
+bytes build_section(const section_fields& fields, std::span<const uint8_t> body) {
+    const bool crc = fields.section_syntax_indicator || fields.with_crc;
+    int length = static_cast<int>(body.size()) + (crc ? 4 : 0);
+    if (fields.section_syntax_indicator) {
+        length += 5;
+    }
+    if (fields.section_length) {
+        length = *fields.section_length;
+    }
+    bytes out;
+    out.push_back(static_cast<uint8_t>(fields.table_id));
+    put16(out, (fields.section_syntax_indicator ? 0x8000u : 0u) | 0x3000u |
+                   (static_cast<uint32_t>(length) & 0x0FFF));
+    if (fields.section_syntax_indicator) {
+        put16(out, static_cast<uint32_t>(fields.table_id_extension) & 0xFFFF);
+        out.push_back(static_cast<uint8_t>(0xC0 | (fields.version_number & 0x1F) << 1 |
+                                           (fields.current_next_indicator & 1)));
+        out.push_back(static_cast<uint8_t>(fields.section_number));
+        out.push_back(static_cast<uint8_t>(fields.last_section_number));
+    }
+    append(out, body);
+    if (crc) {
+        put32(out, fields.with_crc ? crc32_mpeg2(out) : 0);
+    }
+    return out;
+}
+
+bytes descriptor(int tag, std::span<const uint8_t> body) {
+    bytes out{static_cast<uint8_t>(tag), static_cast<uint8_t>(body.size())};
+    append(out, body);
+    return out;
+}
+
+uint32_t to_bcd(uint32_t value, int digits) {
+    uint32_t out = 0;
+    for (int digit = 0; digit < digits; ++digit) {
+        out |= (value % 10) << (4 * digit);
+        value /= 10;
+    }
+    return out;
+}
+
+bytes satellite_delivery_descriptor_raw(uint32_t frequency_bcd, uint16_t orbital_position_bcd,
+                                        int west_east_flag, int polarisation, int modulation,
+                                        uint32_t symbol_rate_bcd, int fec_inner) {
+    bytes body;
+    put32(body, frequency_bcd);
+    put16(body, orbital_position_bcd);
+    body.push_back(static_cast<uint8_t>((west_east_flag & 1) << 7 | (polarisation & 3) << 5 |
+                                        (modulation & 0x1F)));
+    put32(body, (symbol_rate_bcd & 0x0FFFFFFF) << 4 | (static_cast<uint32_t>(fec_inner) & 0x0F));
+    return descriptor(0x43, body);
+}
+
+bytes satellite_delivery_descriptor(const satellite_delivery& d) {
+    return satellite_delivery_descriptor_raw(
+        to_bcd(d.frequency, 8), static_cast<uint16_t>(to_bcd(d.orbital_position, 4)),
+        d.west_east_flag, d.polarisation, d.modulation, to_bcd(d.symbol_rate, 7), d.fec_inner);
+}
+
+bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fields fields,
+                  std::span<const uint8_t> network_descriptors) {
+    bytes loop;
+    for (const nit_entry& entry : entries) {
+        put16(loop, static_cast<uint32_t>(entry.transport_stream_id));
+        put16(loop, static_cast<uint32_t>(entry.original_network_id));
+        put16(loop, 0xF000u | static_cast<uint32_t>(entry.descriptors.size()));
+        append(loop, entry.descriptors);
+    }
+    bytes body;
+    put16(body, 0xF000u | static_cast<uint32_t>(network_descriptors.size()));
+    append(body, network_descriptors);
+    put16(body, 0xF000u | static_cast<uint32_t>(loop.size()));
+    append(body, loop);
+    fields.table_id_extension = network_id;
+    return build_section(fields, body);
+}
+
+bytes service_descriptor(int service_type, std::span<const uint8_t> provider_name,
+                         std::span<const uint8_t> service_name) {
+    bytes body{static_cast<uint8_t>(service_type), static_cast<uint8_t>(provider_name.size())};
+    append(body, provider_name);
+    body.push_back(static_cast<uint8_t>(service_name.size()));
+    append(body, service_name);
+    return descriptor(0x48, body);
+}
+
+bytes sdt_section(section_fields fields, int original_network_id,
+                  std::span<const sdt_service> services) {
+    bytes body;
+    put16(body, static_cast<uint32_t>(original_network_id));
+    body.push_back(0xFF); // reserved_future_use
+    for (const sdt_service& s : services) {
+        put16(body, static_cast<uint32_t>(s.service_id));
+        body.push_back(static_cast<uint8_t>(0xE0 | (s.EIT_user_defined_flags & 7) << 2 |
+                                            (s.EIT_schedule_flag & 1) << 1 |
+                                            (s.EIT_present_following_flag & 1)));
+        put16(body, static_cast<uint32_t>((s.running_status & 7) << 13 | (s.free_CA_mode & 1) << 12) |
+                        static_cast<uint32_t>(s.descriptors.size() & 0x0FFF));
+        append(body, s.descriptors);
+    }
+    return build_section(fields, body);
+}
+
+std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const bytes> sections,
+                              section_packing packing) {
+    std::vector<packet> out;
+    auto emit = [&](bool start, const bytes& payload) {
+        packet_fields f;
+        f.pid = pid;
+        f.payload_unit_start_indicator = start;
+        f.continuity_counter = continuity_counter;
+        f.payload = payload;
+        continuity_counter = (continuity_counter + 1) & 0x0F;
+        out.push_back(build_packet(f));
+    };
+    if (packing == section_packing::one_per_packet) {
+        for (const bytes& section : sections) {
+            size_t position = 0;
+            bool first = true;
+            do {
+                bytes payload;
+                if (first) {
+                    payload.push_back(0); // pointer_field
+                }
+                const size_t room = 184 - payload.size();
+                const size_t count = std::min(room, section.size() - position);
+                payload.insert(payload.end(), section.begin() + static_cast<std::ptrdiff_t>(position),
+                               section.begin() + static_cast<std::ptrdiff_t>(position + count));
+                position += count;
+                emit(first, payload);
+                first = false;
+            } while (position < section.size());
+        }
+        return out;
+    }
+    // Packed: the sections back to back; a packet in which a section begins carries a
+    // pointer_field to the first such beginning (ISO/IEC 13818-1, 2.4.4.2).
+    bytes all;
+    std::vector<size_t> starts;
+    for (const bytes& section : sections) {
+        starts.push_back(all.size());
+        append(all, section);
+    }
+    size_t position = 0;
+    size_t next_start = 0; // index into starts of the first start at or after position
+    while (position < all.size()) {
+        while (next_start < starts.size() && starts[next_start] < position) {
+            ++next_start;
+        }
+        const bool start_here = next_start < starts.size() && starts[next_start] < position + 183;
+        bytes payload;
+        size_t room = 184;
+        if (start_here) {
+            payload.push_back(static_cast<uint8_t>(starts[next_start] - position));
+            room = 183;
+        } else if (next_start < starts.size() && starts[next_start] == position + 183) {
+            room = 183; // the next section may only begin in a packet that points at it
+        }
+        const size_t count = std::min(room, all.size() - position);
+        payload.insert(payload.end(), all.begin() + static_cast<std::ptrdiff_t>(position),
+                       all.begin() + static_cast<std::ptrdiff_t>(position + count));
+        position += count;
+        emit(start_here, payload);
+    }
+    return out;
+}
+
+void stream::add(const packet& p) { data.insert(data.end(), p.begin(), p.end()); }
+
+void stream::add(std::span<const packet> packets) {
+    for (const packet& p : packets) {
+        add(p);
+    }
+}
+
+void stream::add_sections(int pid, std::span<const bytes> sections, section_packing packing) {
+    add(packetise(pid, continuity[static_cast<size_t>(pid)], sections, packing));
+}
+
+void stream::add_section(int pid, const bytes& section) {
+    add_sections(pid, std::span<const bytes>(&section, 1));
+}
+
+void stream::add_null() {
+    packet_fields f;
+    f.pid = 0x1FFF;
+    add(build_packet(f));
+}
+
+bool write_file(const std::string& path, std::span<const uint8_t> data) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace stream_builder

@@ -1,0 +1,142 @@
+// Writes transport streams for tests, tools and fuzz seeds: packets, PSI sections, NIT and SDT
+// bodies and their descriptors, the way a multiplexer lays them out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace stream_builder {
+
+using bytes = std::vector<uint8_t>;
+using packet = std::array<uint8_t, 188>;
+
+// ---- packets (ISO/IEC 13818-1, 2.4.3.2) ----
+
+struct packet_fields {
+    int pid = 0;
+    bool payload_unit_start_indicator = false;
+    bool transport_error_indicator = false;
+    int transport_scrambling_control = 0;
+    int adaptation_field_control = 1; // 1 payload only, 2 adaptation field only, 3 both
+    int continuity_counter = 0;
+    // Used when adaptation_field_control & 2: -1 picks the smallest length that holds the flags
+    // (and the PCR), or the whole packet when there is no payload. Stuffing fills the rest.
+    int adaptation_field_length = -1;
+    bool discontinuity_indicator = false;
+    std::optional<uint64_t> pcr; // 33-bit base; sets PCR_flag and writes the six PCR bytes
+    bytes payload;               // padded with 0xFF to the end of the packet
+};
+
+// One packet; a payload longer than its room is cut at the packet's end.
+packet build_packet(const packet_fields& fields);
+
+// ---- sections (ISO/IEC 13818-1, 2.4.4) ----
+
+struct section_fields {
+    int table_id = 0;
+    int table_id_extension = 0;
+    bool section_syntax_indicator = true; // false: short header, no CRC unless with_crc
+    int version_number = 0;
+    int current_next_indicator = 1;
+    int section_number = 0;
+    int last_section_number = 0;
+    bool with_crc = true;              // a correct CRC_32; false writes four zero bytes (long header)
+    std::optional<int> section_length; // replaces the computed value
+};
+
+// A whole section with section_length filled in from the body.
+bytes build_section(const section_fields& fields, std::span<const uint8_t> body);
+
+// The MPEG-2 CRC_32 of bytes (polynomial 0x04C11DB7, initial value all ones).
+uint32_t crc32_mpeg2(std::span<const uint8_t> data);
+
+// ---- descriptors and table bodies (ARIB STD-B10) ----
+
+// A descriptor: tag, length, body.
+bytes descriptor(int tag, std::span<const uint8_t> body);
+
+// value written as digits BCD digits, most significant first.
+uint32_t to_bcd(uint32_t value, int digits);
+
+struct satellite_delivery {
+    uint32_t frequency = 1172748;    // units of 10 kHz (decimal; written as 8 BCD digits)
+    uint32_t orbital_position = 1100; // tenths of a degree (written as 4 BCD digits)
+    int west_east_flag = 1;
+    int polarisation = 1;
+    int modulation = 8;
+    uint32_t symbol_rate = 288600; // units of 100 symbol/s (written as 7 BCD digits)
+    int fec_inner = 8;
+};
+
+// Satellite delivery system descriptor (tag 0x43) with an 11-byte body.
+bytes satellite_delivery_descriptor(const satellite_delivery& delivery);
+
+// The same with the body's 32-bit BCD fields given raw, for digits above 9.
+bytes satellite_delivery_descriptor_raw(uint32_t frequency_bcd, uint16_t orbital_position_bcd,
+                                        int west_east_flag, int polarisation, int modulation,
+                                        uint32_t symbol_rate_bcd, int fec_inner);
+
+struct nit_entry {
+    int transport_stream_id = 0;
+    int original_network_id = 0;
+    bytes descriptors;
+};
+
+// A NIT section (table_id from fields, 0x40 by default) for network_id.
+bytes nit_section(int network_id, std::span<const nit_entry> entries,
+                  section_fields fields = {.table_id = 0x40},
+                  std::span<const uint8_t> network_descriptors = {});
+
+// Service descriptor (tag 0x48): service_type, provider name, service name.
+bytes service_descriptor(int service_type, std::span<const uint8_t> provider_name,
+                         std::span<const uint8_t> service_name);
+
+struct sdt_service {
+    int service_id = 0;
+    int EIT_user_defined_flags = 0;
+    int EIT_schedule_flag = 0;
+    int EIT_present_following_flag = 0;
+    int running_status = 4;
+    int free_CA_mode = 0;
+    bytes descriptors;
+};
+
+// An SDT section: table_id 0x42 (actual) or 0x46 (other) is fields.table_id.
+bytes sdt_section(section_fields fields, int original_network_id,
+                  std::span<const sdt_service> services);
+
+// ---- packetising and whole streams ----
+
+enum class section_packing {
+    packed,      // a section begins right behind the one before, as multiplexers pack them
+    one_per_packet, // every section begins a new packet; the rest of the last is 0xFF stuffing
+};
+
+// Cuts sections into packets of pid, counting continuity_counter on from its value.
+std::vector<packet> packetise(int pid, int& continuity_counter,
+                              std::span<const bytes> sections,
+                              section_packing packing = section_packing::one_per_packet);
+
+// A transport stream under construction, with a continuity counter per PID.
+struct stream {
+    bytes data;
+    std::array<int, 8192> continuity{};
+
+    void add(const packet& p);
+    void add(std::span<const packet> packets);
+    // Packetises sections on pid with this stream's counter for pid.
+    void add_sections(int pid, std::span<const bytes> sections,
+                      section_packing packing = section_packing::one_per_packet);
+    void add_section(int pid, const bytes& section);
+    // A null packet (PID 0x1FFF).
+    void add_null();
+};
+
+// Writes bytes to path; false on failure.
+bool write_file(const std::string& path, std::span<const uint8_t> data);
+
+} // namespace stream_builder
