@@ -1,0 +1,347 @@
+#include "ts/ts_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "stream_builder.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+// What the reader said about one delivered packet.
+struct delivered {
+    int pid;
+    int continuity_counter;
+    int duplicate_count;
+    int continuity_error;
+    uint8_t first_payload_byte; // tells the builder's packets apart
+    bool operator==(const delivered&) const = default;
+};
+
+// A memory stream over bytes.
+struct memory_input {
+    explicit memory_input(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
+    std::vector<uint8_t> data;
+    size_t position = 0;
+};
+
+ssize_t memory_read(void* cookie, char* buffer, size_t size) {
+    auto& stream = *static_cast<memory_input*>(cookie);
+    const size_t count = std::min(size, stream.data.size() - stream.position);
+    std::memcpy(buffer, stream.data.data() + stream.position, count);
+    stream.position += count;
+    return static_cast<ssize_t>(count);
+}
+
+// Opens the bytes as a read-only stream.
+FILE* open_memory(memory_input& stream) {
+    return fopencookie(&stream, "rb",
+                       cookie_io_functions_t{memory_read, nullptr, nullptr, nullptr});
+}
+
+// Runs a reader over bytes to the end of input; returns every packet it delivered.
+std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last_result = nullptr) {
+    memory_input stream{bytes};
+    FILE* file = open_memory(stream);
+    ts_reader reader;
+    ts_reader_init(reader);
+    std::vector<delivered> out;
+    int32_t result = 0;
+    while ((result = ts_reader_next(reader, file)) >= 188) {
+        const ts_packet& p = reader.current_packet;
+        EXPECT_EQ(p.packet_bytes[0], 0x47);
+        out.push_back(
+            {p.PID, p.continuity_counter, reader.duplicate_count, reader.continuity_error,
+             p.packet_bytes[p.adaptation_field_length < 0 ? 4 : 5 + p.adaptation_field_length]});
+    }
+    std::fclose(file);
+    if (last_result != nullptr) {
+        *last_result = result;
+    }
+    return out;
+}
+
+sb::packet payload_packet(int pid, int cc, uint8_t marker) {
+    sb::packet_fields f;
+    f.pid = pid;
+    f.continuity_counter = cc;
+    f.payload = {marker};
+    return sb::build_packet(f);
+}
+
+std::vector<uint8_t> concat(std::initializer_list<sb::packet> packets) {
+    sb::stream s;
+    for (const sb::packet& p : packets) {
+        s.add(p);
+    }
+    return s.data;
+}
+
+} // namespace
+
+TEST(ts_reader, short_inputs_deliver_nothing_and_return_their_length) {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{187}}) {
+        int32_t result = -1;
+        std::vector<uint8_t> bytes(length, 0x47);
+        EXPECT_TRUE(read_all(bytes, &result).empty());
+        EXPECT_EQ(result, static_cast<int32_t>(length));
+    }
+}
+
+TEST(ts_reader, one_packet_then_end) {
+    int32_t result = -1;
+    const auto out = read_all(concat({payload_packet(0x100, 3, 9)}), &result);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (delivered{0x100, 3, 0, 0, 9}));
+    EXPECT_EQ(result, 0);
+}
+
+TEST(ts_reader, whole_packets_refill_behind_the_tenth) {
+    sb::stream s;
+    for (int i = 0; i < 22; ++i) {
+        s.add(payload_packet(0x100, i & 15, static_cast<uint8_t>(i)));
+    }
+    memory_input stream{s.data};
+    FILE* file = open_memory(stream);
+    ts_reader reader;
+    ts_reader_init(reader);
+    for (int i = 0; i < 22; ++i) {
+        const int32_t result = ts_reader_next(reader, file);
+        ASSERT_GE(result, 188) << i;
+        EXPECT_EQ(reader.current_packet.packet_bytes[4], i);
+        EXPECT_EQ(reader.continuity_error, 0);
+        // 2048 = 10 x 188 + 168: the first read fills the buffer, the tenth packet is its last
+        // whole one, and the eleventh starts the buffer anew after a read of 2048 - 168 bytes.
+        if (i < 10) {
+            EXPECT_EQ(reader.packet_position, 188 * i);
+            EXPECT_EQ(result, 2048 - 188 * i);
+        } else if (i == 10) {
+            EXPECT_EQ(reader.packet_position, 0);
+            EXPECT_EQ(result, 2048);
+        }
+    }
+    EXPECT_EQ(ts_reader_next(reader, file), 0);
+    std::fclose(file);
+}
+
+TEST(ts_reader, resynchronises_on_the_sync_byte) {
+    const sb::packet a = payload_packet(0x100, 0, 1);
+    const sb::packet b = payload_packet(0x100, 1, 2);
+    struct case_t {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> markers;
+    };
+    std::vector<uint8_t> garbage_first(37, 0x00);
+    garbage_first.insert(garbage_first.end(), a.begin(), a.end());
+    garbage_first.insert(garbage_first.end(), b.begin(), b.end());
+
+    std::vector<uint8_t> between(a.begin(), a.end());
+    between.insert(between.end(), 5, 0xAB);
+    between.insert(between.end(), b.begin(), b.end());
+
+    // A stray 0x47 100 bytes before a real packet swallows it: the search goes on 188 bytes on.
+    const sb::packet c = payload_packet(0x100, 2, 3);
+    std::vector<uint8_t> stray{0x47, 0x00, 0x11, 0x10, 0x55};
+    stray.resize(100, 0x00);
+    stray.insert(stray.end(), b.begin(), b.end());
+    stray.insert(stray.end(), c.begin(), c.end());
+
+    std::vector<uint8_t> tail(a.begin(), a.end());
+    tail.insert(tail.end(), b.begin(), b.begin() + 100);
+
+    const case_t cases[] = {
+        {"garbage before the first packet", garbage_first, {1, 2}},
+        {"garbage between packets", between, {1, 2}},
+        {"stray sync byte", stray, {0x55, 3}},
+        {"truncated tail", tail, {1}},
+        {"no sync byte at all", std::vector<uint8_t>(5000, 0x12), {}},
+    };
+    for (const case_t& c : cases) {
+        std::vector<uint8_t> markers;
+        int32_t result = -1;
+        for (const delivered& d : read_all(c.bytes, &result)) {
+            markers.push_back(d.first_payload_byte);
+        }
+        EXPECT_EQ(markers, c.markers) << c.name;
+        EXPECT_LT(result, 188) << c.name;
+    }
+}
+
+TEST(ts_reader, garbage_longer_than_a_block_is_dropped_in_one_call) {
+    int32_t result = -1;
+    EXPECT_TRUE(read_all(std::vector<uint8_t>(3 * 2048 + 17, 0x00), &result).empty());
+    EXPECT_LT(result, 188);
+}
+
+TEST(ts_reader, duplicate_test) {
+    auto with_pcr = [](int cc, uint64_t pcr, bool flag, int af_length) {
+        sb::packet_fields f;
+        f.pid = 0x200;
+        f.adaptation_field_control = 3;
+        f.continuity_counter = cc;
+        f.adaptation_field_length = af_length;
+        f.pcr = pcr;
+        f.payload = {0x77};
+        f.adaptation_field_length = std::max(af_length, 7);
+        sb::packet p = sb::build_packet(f);
+        p[4] = static_cast<uint8_t>(af_length); // PCR bytes in place, whatever the length says
+        if (!flag) {
+            p[5] &= static_cast<uint8_t>(~0x10); // PCR bytes present, PCR_flag cleared
+        }
+        return p;
+    };
+    const sb::packet a = payload_packet(0x100, 5, 1);
+    const sb::packet a_next = payload_packet(0x100, 6, 2);
+    struct case_t {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<int> duplicate_count;
+        std::vector<int> continuity_error;
+    };
+    const case_t cases[] = {
+        {"exact repeat", concat({a, a, a_next}), {0, 1, 0}, {0, 0, 0}},
+        {"three in a row", concat({a_next, a, a, a}), {0, 0, 1, 0}, {0, 1, 0, 1}},
+        {"four in a row", concat({a_next, a, a, a, a}), {0, 0, 1, 0, 1}, {0, 1, 0, 1, 0}},
+        {"PCR differs, PCR_flag set",
+         concat({with_pcr(4, 1000, true, 7), with_pcr(4, 2000, true, 7)}),
+         {0, 1},
+         {0, 0}},
+        {"PCR differs, PCR_flag clear",
+         concat({with_pcr(4, 1000, false, 7), with_pcr(4, 2000, false, 7)}),
+         {0, 0},
+         {0, 1}},
+        {"PCR differs, adaptation field too short",
+         concat({with_pcr(4, 1000, true, 6), with_pcr(4, 2000, true, 6)}),
+         {0, 0},
+         {0, 1}},
+    };
+    for (const case_t& c : cases) {
+        std::vector<int> dup;
+        std::vector<int> err;
+        for (const delivered& d : read_all(c.bytes)) {
+            dup.push_back(d.duplicate_count);
+            err.push_back(d.continuity_error);
+        }
+        EXPECT_EQ(dup, c.duplicate_count) << c.name;
+        EXPECT_EQ(err, c.continuity_error) << c.name;
+    }
+}
+
+TEST(ts_reader, continuity_check) {
+    auto no_payload = [](int pid, int cc) {
+        sb::packet_fields f;
+        f.pid = pid;
+        f.adaptation_field_control = 2;
+        f.continuity_counter = cc;
+        return sb::build_packet(f);
+    };
+    auto discontinuity = [](int pid, int cc) {
+        sb::packet_fields f;
+        f.pid = pid;
+        f.adaptation_field_control = 3;
+        f.discontinuity_indicator = true;
+        f.continuity_counter = cc;
+        return sb::build_packet(f);
+    };
+    auto null_packet = [](int cc) { return payload_packet(0x1FFF, cc, 0); };
+    struct case_t {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<int> continuity_error;
+        std::vector<int> duplicate_count;
+    };
+    const case_t cases[] = {
+        {"jump",
+         concat({payload_packet(0x100, 1, 0), payload_packet(0x100, 3, 0),
+                 payload_packet(0x100, 4, 0)}),
+         {0, 1, 0},
+         {0, 0, 0}},
+        {"15 wraps to 0",
+         concat({payload_packet(0x100, 15, 0), payload_packet(0x100, 0, 0)}),
+         {0, 0},
+         {0, 0}},
+        {"first sight of each PID",
+         concat({payload_packet(0x100, 9, 0), payload_packet(0x101, 2, 0)}),
+         {0, 0},
+         {0, 0}},
+        {"discontinuity_indicator",
+         concat(
+             {payload_packet(0x100, 1, 0), discontinuity(0x100, 9), payload_packet(0x100, 10, 0)}),
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"no payload keeps the counter",
+         concat({payload_packet(0x100, 1, 0), no_payload(0x100, 1), no_payload(0x100, 2)}),
+         {0, 0, 1},
+         {0, 0, 0}},
+        {"identical no-payload packets",
+         concat({no_payload(0x100, 1), no_payload(0x100, 1)}),
+         {0, 0},
+         {0, 0}},
+        {"null packets",
+         concat({null_packet(0), null_packet(0), null_packet(7)}),
+         {0, 0, 0},
+         {0, 0, 0}},
+    };
+    for (const case_t& c : cases) {
+        std::vector<int> err;
+        std::vector<int> dup;
+        for (const delivered& d : read_all(c.bytes)) {
+            err.push_back(d.continuity_error);
+            dup.push_back(d.duplicate_count);
+        }
+        EXPECT_EQ(err, c.continuity_error) << c.name;
+        EXPECT_EQ(dup, c.duplicate_count) << c.name;
+    }
+}
+
+TEST(ts_reader, parses_header_and_adaptation_field_flags) {
+    sb::packet_fields f;
+    f.pid = 0x1ABC;
+    f.payload_unit_start_indicator = true;
+    f.transport_error_indicator = true;
+    f.transport_scrambling_control = 2;
+    f.adaptation_field_control = 3;
+    f.adaptation_field_length = 10;
+    f.discontinuity_indicator = true;
+    f.pcr = 12345;
+    f.continuity_counter = 11;
+    memory_input stream{concat({sb::build_packet(f)})};
+    FILE* file = open_memory(stream);
+    ts_reader reader;
+    ts_reader_init(reader);
+    ASSERT_EQ(ts_reader_next(reader, file), 188);
+    const ts_packet& p = reader.current_packet;
+    EXPECT_EQ(p.transport_error_indicator, 1);
+    EXPECT_EQ(p.payload_unit_start_indicator, 1);
+    EXPECT_EQ(p.PID, 0x1ABC);
+    EXPECT_EQ(p.transport_scrambling_control, 2);
+    EXPECT_EQ(p.adaptation_field_control, 3);
+    EXPECT_EQ(p.continuity_counter, 11);
+    EXPECT_EQ(p.adaptation_field_length, 10);
+    EXPECT_EQ(p.discontinuity_indicator, 1);
+    EXPECT_EQ(p.PCR_flag, 1);
+    EXPECT_EQ(reader.delivered_packets, 1u);
+    std::fclose(file);
+
+    // Without an adaptation field, and with one of length 0, the flags are absent.
+    for (int length : {-1, 0}) {
+        sb::packet_fields g;
+        g.adaptation_field_control = length < 0 ? 1 : 3;
+        g.adaptation_field_length = length;
+        memory_input s{concat({sb::build_packet(g)})};
+        FILE* in = open_memory(s);
+        ts_reader_init(reader);
+        ASSERT_EQ(ts_reader_next(reader, in), 188);
+        EXPECT_EQ(reader.current_packet.adaptation_field_length, length);
+        EXPECT_EQ(reader.current_packet.discontinuity_indicator, -1);
+        EXPECT_EQ(reader.current_packet.PCR_flag, -1);
+        std::fclose(in);
+    }
+}
