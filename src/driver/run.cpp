@@ -13,25 +13,25 @@ namespace {
 
 // The network stage as the scan loop sees it.
 class network_scan_stage final : public scan_stage {
-public:
+  public:
     explicit network_scan_stage(network_stage& stage) : stage_(stage) {}
     scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
         return network_stage_process_packet(stage_, reader, run_mode);
     }
 
-private:
+  private:
     network_stage& stage_;
 };
 
 // The service stage as the scan loop sees it.
 class service_scan_stage final : public scan_stage {
-public:
+  public:
     explicit service_scan_stage(service_stage& stage) : stage_(stage) {}
     scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
         return service_stage_process_packet(stage_, reader, run_mode);
     }
 
-private:
+  private:
     service_stage& stage_;
 };
 
@@ -84,8 +84,8 @@ int satsi_main(int argc, char** argv, FILE* out) {
         std::fputs("file open error.\n", out);
         return 1;
     }
-    const long long run_mode = argc > 2 ? run_mode_argument_value(argv[2], run_mode_default)
-                                        : run_mode_default;
+    const long long run_mode =
+        argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default;
     if (!run_mode_accepted(run_mode)) {
         std::fputs("mode error.\n", out);
         std::fclose(file);

@@ -9,11 +9,11 @@
 
 // A consumer of the scan loop: it is offered every delivered packet and may end the scan.
 class scan_stage {
-public:
+  public:
     // Reads the reader's current packet; scan_end stops the scan at once.
     virtual scan_result process_packet(const ts_reader& reader, int32_t run_mode) = 0;
 
-protected:
+  protected:
     scan_stage() = default;
     scan_stage(const scan_stage&) = default;
     scan_stage& operator=(const scan_stage&) = default;

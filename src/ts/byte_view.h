@@ -11,8 +11,7 @@ struct byte_view {
 
 // True when count bytes starting at offset lie inside the view.
 constexpr bool byte_view_has(byte_view view, int64_t offset, int64_t count) {
-    return offset >= 0 && count >= 0 &&
-           offset + count <= static_cast<int64_t>(view.bytes.size());
+    return offset >= 0 && count >= 0 && offset + count <= static_cast<int64_t>(view.bytes.size());
 }
 
 // The byte at offset; the caller has checked it with byte_view_has.

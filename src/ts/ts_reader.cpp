@@ -22,8 +22,9 @@ void release_current_packet(ts_reader& reader) {
 void skip_to_sync_byte(ts_reader& reader) {
     const uint8_t* first = reader.input_buffer.data() + reader.packet_position;
     const void* sync = std::memchr(first, ts_sync_byte, static_cast<size_t>(reader.buffered_bytes));
-    const int32_t skipped = sync == nullptr ? reader.buffered_bytes
-                                            : static_cast<int32_t>(static_cast<const uint8_t*>(sync) - first);
+    const int32_t skipped = sync == nullptr
+                                ? reader.buffered_bytes
+                                : static_cast<int32_t>(static_cast<const uint8_t*>(sync) - first);
     reader.packet_position += skipped;
     reader.buffered_bytes -= skipped;
 }
@@ -34,7 +35,8 @@ void refill(ts_reader& reader, FILE* file) {
                  static_cast<size_t>(reader.buffered_bytes));
     reader.packet_position = 0;
     const size_t wanted = static_cast<size_t>(ts_reader_buffer_size - reader.buffered_bytes);
-    const size_t got = std::fread(reader.input_buffer.data() + reader.buffered_bytes, 1, wanted, file);
+    const size_t got =
+        std::fread(reader.input_buffer.data() + reader.buffered_bytes, 1, wanted, file);
     reader.buffered_bytes += static_cast<int32_t>(got);
 }
 

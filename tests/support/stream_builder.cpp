@@ -17,7 +17,9 @@ void put32(bytes& out, uint32_t value) {
     put16(out, value & 0xFFFF);
 }
 
-void append(bytes& out, std::span<const uint8_t> more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(bytes& out, std::span<const uint8_t> more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 } // namespace
 
@@ -57,7 +59,8 @@ packet build_packet(const packet_fields& fields) {
     if ((fields.adaptation_field_control & 1) != 0) {
         const size_t room = p.size() - position;
         const size_t count = std::min(room, fields.payload.size());
-        std::copy_n(fields.payload.begin(), count, p.begin() + static_cast<std::ptrdiff_t>(position));
+        std::copy_n(fields.payload.begin(), count,
+                    p.begin() + static_cast<std::ptrdiff_t>(position));
     }
     return p;
 }
@@ -170,8 +173,9 @@ bytes sdt_section(section_fields fields, int original_network_id,
         body.push_back(static_cast<uint8_t>(0xE0 | (s.EIT_user_defined_flags & 7) << 2 |
                                             (s.EIT_schedule_flag & 1) << 1 |
                                             (s.EIT_present_following_flag & 1)));
-        put16(body, static_cast<uint32_t>((s.running_status & 7) << 13 | (s.free_CA_mode & 1) << 12) |
-                        static_cast<uint32_t>(s.descriptors.size() & 0x0FFF));
+        put16(body,
+              static_cast<uint32_t>((s.running_status & 7) << 13 | (s.free_CA_mode & 1) << 12) |
+                  static_cast<uint32_t>(s.descriptors.size() & 0x0FFF));
         append(body, s.descriptors);
     }
     return build_section(fields, body);
@@ -200,7 +204,8 @@ std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const 
                 }
                 const size_t room = 184 - payload.size();
                 const size_t count = std::min(room, section.size() - position);
-                payload.insert(payload.end(), section.begin() + static_cast<std::ptrdiff_t>(position),
+                payload.insert(payload.end(),
+                               section.begin() + static_cast<std::ptrdiff_t>(position),
                                section.begin() + static_cast<std::ptrdiff_t>(position + count));
                 position += count;
                 emit(first, payload);
@@ -241,7 +246,9 @@ std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const 
     return out;
 }
 
-void stream::add(const packet& p) { data.insert(data.end(), p.begin(), p.end()); }
+void stream::add(const packet& p) {
+    data.insert(data.end(), p.begin(), p.end());
+}
 
 void stream::add(std::span<const packet> packets) {
     for (const packet& p : packets) {

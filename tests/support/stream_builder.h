@@ -44,7 +44,7 @@ struct section_fields {
     int current_next_indicator = 1;
     int section_number = 0;
     int last_section_number = 0;
-    bool with_crc = true;              // a correct CRC_32; false writes four zero bytes (long header)
+    bool with_crc = true; // a correct CRC_32; false writes four zero bytes (long header)
     std::optional<int> section_length; // replaces the computed value
 };
 
@@ -63,7 +63,7 @@ bytes descriptor(int tag, std::span<const uint8_t> body);
 uint32_t to_bcd(uint32_t value, int digits);
 
 struct satellite_delivery {
-    uint32_t frequency = 1172748;    // units of 10 kHz (decimal; written as 8 BCD digits)
+    uint32_t frequency = 1172748;     // units of 10 kHz (decimal; written as 8 BCD digits)
     uint32_t orbital_position = 1100; // tenths of a degree (written as 4 BCD digits)
     int west_east_flag = 1;
     int polarisation = 1;
@@ -112,13 +112,12 @@ bytes sdt_section(section_fields fields, int original_network_id,
 // ---- packetising and whole streams ----
 
 enum class section_packing {
-    packed,      // a section begins right behind the one before, as multiplexers pack them
+    packed,         // a section begins right behind the one before, as multiplexers pack them
     one_per_packet, // every section begins a new packet; the rest of the last is 0xFF stuffing
 };
 
 // Cuts sections into packets of pid, counting continuity_counter on from its value.
-std::vector<packet> packetise(int pid, int& continuity_counter,
-                              std::span<const bytes> sections,
+std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const bytes> sections,
                               section_packing packing = section_packing::one_per_packet);
 
 // A transport stream under construction, with a continuity counter per PID.
