@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,27 @@ std::vector<uint8_t> concat(std::initializer_list<sb::packet> packets) {
         s.add(p);
     }
     return s.data;
+}
+
+// A run of packets and the integrity results the reader must give each of them.
+struct integrity_case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<int> duplicate_count;
+    std::vector<int> continuity_error;
+};
+
+void expect_integrity(std::span<const integrity_case> cases) {
+    for (const integrity_case& c : cases) {
+        std::vector<int> duplicate_count;
+        std::vector<int> continuity_error;
+        for (const delivered& d : read_all(c.bytes)) {
+            duplicate_count.push_back(d.duplicate_count);
+            continuity_error.push_back(d.continuity_error);
+        }
+        EXPECT_EQ(duplicate_count, c.duplicate_count) << c.name;
+        EXPECT_EQ(continuity_error, c.continuity_error) << c.name;
+    }
 }
 
 } // namespace
@@ -199,13 +221,7 @@ TEST(ts_reader, duplicate_test) {
     };
     const sb::packet a = payload_packet(0x100, 5, 1);
     const sb::packet a_next = payload_packet(0x100, 6, 2);
-    struct case_t {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        std::vector<int> duplicate_count;
-        std::vector<int> continuity_error;
-    };
-    const case_t cases[] = {
+    const integrity_case cases[] = {
         {"exact repeat", concat({a, a, a_next}), {0, 1, 0}, {0, 0, 0}},
         {"three in a row", concat({a_next, a, a, a}), {0, 0, 1, 0}, {0, 1, 0, 1}},
         {"four in a row", concat({a_next, a, a, a, a}), {0, 0, 1, 0, 1}, {0, 1, 0, 1, 0}},
@@ -222,16 +238,7 @@ TEST(ts_reader, duplicate_test) {
          {0, 0},
          {0, 1}},
     };
-    for (const case_t& c : cases) {
-        std::vector<int> dup;
-        std::vector<int> err;
-        for (const delivered& d : read_all(c.bytes)) {
-            dup.push_back(d.duplicate_count);
-            err.push_back(d.continuity_error);
-        }
-        EXPECT_EQ(dup, c.duplicate_count) << c.name;
-        EXPECT_EQ(err, c.continuity_error) << c.name;
-    }
+    expect_integrity(cases);
 }
 
 TEST(ts_reader, continuity_check) {
@@ -251,18 +258,13 @@ TEST(ts_reader, continuity_check) {
         return sb::build_packet(f);
     };
     auto null_packet = [](int cc) { return payload_packet(0x1FFF, cc, 0); };
-    struct case_t {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        std::vector<int> continuity_error;
-        std::vector<int> duplicate_count;
-    };
-    const case_t cases[] = {
+    // Expected: duplicate_count, then continuity_error.
+    const integrity_case cases[] = {
         {"jump",
          concat({payload_packet(0x100, 1, 0), payload_packet(0x100, 3, 0),
                  payload_packet(0x100, 4, 0)}),
-         {0, 1, 0},
-         {0, 0, 0}},
+         {0, 0, 0},
+         {0, 1, 0}},
         {"15 wraps to 0",
          concat({payload_packet(0x100, 15, 0), payload_packet(0x100, 0, 0)}),
          {0, 0},
@@ -278,8 +280,8 @@ TEST(ts_reader, continuity_check) {
          {0, 0, 0}},
         {"no payload keeps the counter",
          concat({payload_packet(0x100, 1, 0), no_payload(0x100, 1), no_payload(0x100, 2)}),
-         {0, 0, 1},
-         {0, 0, 0}},
+         {0, 0, 0},
+         {0, 0, 1}},
         {"identical no-payload packets",
          concat({no_payload(0x100, 1), no_payload(0x100, 1)}),
          {0, 0},
@@ -289,16 +291,7 @@ TEST(ts_reader, continuity_check) {
          {0, 0, 0},
          {0, 0, 0}},
     };
-    for (const case_t& c : cases) {
-        std::vector<int> err;
-        std::vector<int> dup;
-        for (const delivered& d : read_all(c.bytes)) {
-            err.push_back(d.continuity_error);
-            dup.push_back(d.duplicate_count);
-        }
-        EXPECT_EQ(err, c.continuity_error) << c.name;
-        EXPECT_EQ(dup, c.duplicate_count) << c.name;
-    }
+    expect_integrity(cases);
 }
 
 TEST(ts_reader, parses_header_and_adaptation_field_flags) {
