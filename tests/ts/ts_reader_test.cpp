@@ -35,7 +35,7 @@ struct memory_input {
 ssize_t memory_read(void* cookie, char* buffer, size_t size) {
     auto& stream = *static_cast<memory_input*>(cookie);
     const size_t count = std::min(size, stream.data.size() - stream.position);
-    std::memcpy(buffer, stream.data.data() + stream.position, count);
+    std::copy_n(stream.data.begin() + static_cast<std::ptrdiff_t>(stream.position), count, buffer);
     stream.position += count;
     return static_cast<ssize_t>(count);
 }
