@@ -246,6 +246,27 @@ std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const 
     return out;
 }
 
+std::vector<packet> packetise_pointed(int pid, int& continuity_counter, int pointer_field,
+                                      std::span<const uint8_t> payload_bytes) {
+    std::vector<packet> out;
+    bytes rest{static_cast<uint8_t>(pointer_field)};
+    append(rest, payload_bytes);
+    size_t position = 0;
+    do {
+        packet_fields f;
+        f.pid = pid;
+        f.payload_unit_start_indicator = position == 0;
+        f.continuity_counter = continuity_counter;
+        const size_t count = std::min<size_t>(184, rest.size() - position);
+        f.payload.assign(rest.begin() + static_cast<std::ptrdiff_t>(position),
+                         rest.begin() + static_cast<std::ptrdiff_t>(position + count));
+        position += count;
+        continuity_counter = (continuity_counter + 1) & 0x0F;
+        out.push_back(build_packet(f));
+    } while (position < rest.size());
+    return out;
+}
+
 void stream::add(const packet& p) {
     data.insert(data.end(), p.begin(), p.end());
 }

@@ -120,6 +120,12 @@ enum class section_packing {
 std::vector<packet> packetise(int pid, int& continuity_counter, std::span<const bytes> sections,
                               section_packing packing = section_packing::one_per_packet);
 
+// Cuts a run of payload bytes into packets of pid, counting continuity_counter on from its value:
+// the first packet sets payload_unit_start_indicator and carries pointer_field (any value, for
+// damaged streams) before the bytes, the rest carry 184 bytes each, the last padded with 0xFF.
+std::vector<packet> packetise_pointed(int pid, int& continuity_counter, int pointer_field,
+                                      std::span<const uint8_t> payload_bytes);
+
 // A transport stream under construction, with a continuity counter per PID.
 struct stream {
     bytes data;
