@@ -1,0 +1,459 @@
+#include "psi/section_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "stream_builder.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+constexpr int nit_pid = 0x10;
+constexpr int sdt_pid = 0x11;
+
+// A long-header section of exactly size bytes, CRC included; its body counts up from seed so
+// that a byte out of place shows.
+sb::bytes long_section(int size, int seed = 0) {
+    sb::bytes body(static_cast<size_t>(size - 12));
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<uint8_t>((static_cast<size_t>(seed) + i) & 0x7F);
+    }
+    sb::section_fields fields;
+    fields.table_id = 0x40 + seed;
+    fields.table_id_extension = 0x4321;
+    fields.version_number = 5;
+    fields.section_number = 1;
+    fields.last_section_number = 2;
+    return sb::build_section(fields, body);
+}
+
+// A section with the short header (section_syntax_indicator 0) and no CRC: 3 + body_size bytes.
+sb::bytes short_section(int body_size) {
+    sb::section_fields fields;
+    fields.table_id = 0x70;
+    fields.section_syntax_indicator = false;
+    fields.with_crc = false;
+    return sb::build_section(fields, sb::bytes(static_cast<size_t>(body_size), 0x11));
+}
+
+// The first counted bytes of section, then the zeros that data holds where nothing was written.
+sb::bytes counted_part(const sb::bytes& section, size_t counted) {
+    sb::bytes out(section.begin(), section.begin() + static_cast<std::ptrdiff_t>(counted));
+    out.resize(section.size(), 0);
+    return out;
+}
+
+// Fields of a NIT packet carrying payload; callers set what else they need.
+sb::packet_fields nit_packet(sb::bytes payload, bool starts = false) {
+    sb::packet_fields fields;
+    fields.pid = nit_pid;
+    fields.payload_unit_start_indicator = starts;
+    fields.payload = std::move(payload);
+    return fields;
+}
+
+// A NIT packet with an adaptation field of the given length in front of payload.
+sb::packet_fields nit_packet_with_adaptation_field(int length, sb::bytes payload, bool starts) {
+    sb::packet_fields fields = nit_packet(std::move(payload), starts);
+    fields.adaptation_field_control = 3;
+    fields.adaptation_field_length = length;
+    return fields;
+}
+
+// Appends a packet of fields.pid whose continuity_counter continues the stream's count; a packet
+// without payload repeats the counter of the one before (ISO/IEC 13818-1, 2.4.3.3).
+void add_packet(sb::stream& s, sb::packet_fields fields) {
+    int& counter = s.continuity[static_cast<size_t>(fields.pid)];
+    const bool has_payload = (fields.adaptation_field_control & 1) != 0;
+    fields.continuity_counter = has_payload ? counter : (counter + 15) & 0x0F;
+    if (has_payload) {
+        counter = (counter + 1) & 0x0F;
+    }
+    s.add(sb::build_packet(fields));
+}
+
+// Appends bytes on the NIT PID behind a section start with the given pointer_field.
+void add_pointed(sb::stream& s, int pointer_field, std::span<const uint8_t> bytes) {
+    s.add(sb::packetise_pointed(nit_pid, s.continuity[nit_pid], pointer_field, bytes));
+}
+
+void add_sections(sb::stream& s, const std::vector<sb::bytes>& sections,
+                  sb::section_packing packing = sb::section_packing::one_per_packet) {
+    s.add_sections(nit_pid, sections, packing);
+}
+
+// A real reader over a stream in memory, delivering to one section_buffer for the NIT PID.
+class assembler {
+  public:
+    explicit assembler(const sb::bytes& stream) : bytes_(stream) {
+        file_ = fmemopen(bytes_.data(), bytes_.size(), "rb");
+        ts_reader_init(reader);
+        section_buffer_init(buffer);
+    }
+    assembler(const assembler&) = delete;
+    assembler& operator=(const assembler&) = delete;
+    ~assembler() { std::fclose(file_); }
+
+    bool next_packet() { return ts_reader_next(reader, file_) >= ts_packet_size; }
+    int32_t push() { return section_buffer_push(nit_pid, buffer, reader); }
+    sb::bytes section() const {
+        const std::span<const uint8_t> s = section_buffer_section(buffer);
+        return {s.begin(), s.end()};
+    }
+
+    ts_reader reader;
+    section_buffer buffer;
+
+  private:
+    sb::bytes bytes_;
+    FILE* file_;
+};
+
+// What the caller's pushes of one packet gave: the sections reported, and fill after each push.
+struct packet_log {
+    std::vector<sb::bytes> sections;
+    std::vector<int32_t> fills;
+    bool operator==(const packet_log&) const = default;
+};
+
+void PrintTo(const packet_log& log, std::ostream* out) {
+    *out << "{sections:";
+    for (const sb::bytes& s : log.sections) {
+        *out << " " << s.size() << "B/0x" << std::hex << (s.empty() ? 0 : s[0]) << std::dec;
+    }
+    *out << " fills:";
+    for (int32_t f : log.fills) {
+        *out << " " << f;
+    }
+    *out << "}";
+}
+
+// Runs the calling contract over every packet: push again while push returns 1.
+std::vector<packet_log> assemble(const sb::bytes& stream) {
+    assembler a(stream);
+    std::vector<packet_log> logs;
+    while (a.next_packet()) {
+        packet_log log;
+        // A bound, so that a push that never returns 0 fails the test instead of hanging it.
+        for (int call = 0; call < 8; ++call) {
+            const int32_t result = a.push();
+            log.fills.push_back(a.buffer.fill);
+            if (result != 1) {
+                break;
+            }
+            log.sections.push_back(a.section());
+        }
+        logs.push_back(log);
+    }
+    return logs;
+}
+
+// A caller that pushes each packet once and never again after a 1: the results, and the
+// section of the last 1.
+struct single_pushes {
+    std::vector<int32_t> results;
+    sb::bytes last_section;
+};
+
+single_pushes push_each_once(const sb::bytes& stream) {
+    assembler a(stream);
+    single_pushes out;
+    while (a.next_packet()) {
+        out.results.push_back(a.push());
+        if (out.results.back() == 1) {
+            out.last_section = a.section();
+        }
+    }
+    return out;
+}
+
+struct stream_case {
+    const char* name;
+    sb::bytes stream;
+    std::vector<packet_log> expected;
+};
+
+void expect_assembly(const std::vector<stream_case>& cases) {
+    for (const stream_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(assemble(c.stream), c.expected);
+    }
+}
+
+// The header fields of a record, compared as one.
+struct header {
+    int32_t table_id, section_syntax_indicator, section_length, table_id_extension, version_number,
+        current_next_indicator, section_number, last_section_number;
+    bool operator==(const header&) const = default;
+};
+
+header header_of(const section_buffer& b) {
+    return {b.table_id,       b.section_syntax_indicator, b.section_length, b.table_id_extension,
+            b.version_number, b.current_next_indicator,   b.section_number, b.last_section_number};
+}
+
+constexpr header no_header{-1, -1, -1, -1, -1, -1, -1, -1};
+
+const sb::bytes s20 = long_section(20, 1);
+const sb::bytes s30 = long_section(30, 2);
+const sb::bytes s40 = long_section(40, 3);
+const sb::bytes s202 = long_section(202, 4);
+const sb::bytes s212 = long_section(212, 5);
+const sb::bytes s300 = long_section(300, 6);
+
+sb::bytes built(const std::function<void(sb::stream&)>& build) {
+    sb::stream s;
+    build(s);
+    return s.data;
+}
+
+sb::bytes rest_of(const sb::bytes& section, size_t counted) {
+    return {section.begin() + static_cast<std::ptrdiff_t>(counted), section.end()};
+}
+
+// The payload of a section start with pointer_field 0 and section behind it.
+sb::bytes pointed_payload(const sb::bytes& section) {
+    sb::bytes payload{0};
+    payload.insert(payload.end(), section.begin(), section.end());
+    return payload;
+}
+
+// The first 183 bytes of s212 behind a section start, what intruder adds, the rest of s212.
+sb::bytes around_gathering(const std::function<void(sb::stream&)>& intruder) {
+    return built([&](sb::stream& s) {
+        add_pointed(s, 0, std::span(s212).first(183));
+        intruder(s);
+        add_packet(s, nit_packet(rest_of(s212, 183)));
+    });
+}
+
+void repeat_last_packet(sb::stream& s) {
+    const sb::bytes last(s.data.end() - ts_packet_size, s.data.end());
+    s.data.insert(s.data.end(), last.begin(), last.end());
+}
+
+void skip_continuity_counter(sb::stream& s) {
+    s.continuity[nit_pid] = (s.continuity[nit_pid] + 1) & 0x0F;
+}
+
+TEST(section_buffer, gathers_and_completes_sections) {
+    const sb::bytes s172 = long_section(172, 7);
+    const sb::bytes s173 = long_section(173, 8);
+    const auto with_adaptation_field = [](const sb::bytes& section) {
+        return built([&](sb::stream& s) {
+            add_packet(s, nit_packet_with_adaptation_field(10, pointed_payload(section), true));
+        });
+    };
+    const std::vector<stream_case> cases = {
+        {"a 20-byte section behind pointer_field 0",
+         built([](sb::stream& s) { add_sections(s, {s20}); }),
+         {{{s20}, {-2, -1}}}},
+        {"a 212-byte section over two packets",
+         built([](sb::stream& s) { add_sections(s, {s212}); }),
+         {{{}, {183}}, {{s212}, {-2, -1}}}},
+        {"pointer_field 19 ends one section and begins one that ends in the packet",
+         built([](sb::stream& s) {
+             add_sections(s, {s202, s40}, sb::section_packing::packed);
+         }),
+         {{{}, {183}}, {{s202, s40}, {-1, -2, -1}}}},
+        {"pointer_field 19 ends one section and begins one that runs on",
+         built([](sb::stream& s) {
+             add_sections(s, {s202, s300}, sb::section_packing::packed);
+         }),
+         {{{}, {183}}, {{s202}, {-1, 164}}, {{s300}, {-2, -1}}}},
+        {"a section start before the old section is complete reports it truncated",
+         built([](sb::stream& s) {
+             add_pointed(s, 0, std::span(s202).first(183));
+             add_sections(s, {s40});
+         }),
+         {{{}, {183}}, {{counted_part(s202, 183), s40}, {-1, -2, -1}}}},
+        {"an adaptation field of length 10 leaves 172 bytes behind the pointer_field",
+         with_adaptation_field(s172),
+         {{{s172}, {-2, -1}}}},
+        {"a 173-byte section does not fit behind an adaptation field of length 10",
+         with_adaptation_field(s173),
+         {{{}, {172}}}},
+    };
+    expect_assembly(cases);
+}
+
+TEST(section_buffer, two_sections_behind_one_pointer_field_report_only_the_first) {
+    expect_assembly({{"packed 20 and 30 bytes",
+                      built([](sb::stream& s) {
+                          add_sections(s, {s20, s30}, sb::section_packing::packed);
+                      }),
+                      {{{s20}, {-2, -1}}}}});
+}
+
+TEST(section_buffer, refuses_packets_while_gathering) {
+    const std::vector<packet_log> kept = {{{}, {183}}, {{}, {183}}, {{s212}, {-2, -1}}};
+    const std::vector<packet_log> dropped = {{{}, {183}}, {{}, {-1}}, {{}, {-1}}};
+    const std::vector<stream_case> cases = {
+        {"another PID", around_gathering([](sb::stream& s) { s.add_section(sdt_pid, s20); }), kept},
+        {"no payload", around_gathering([](sb::stream& s) {
+             sb::packet_fields fields = nit_packet({});
+             fields.adaptation_field_control = 2;
+             add_packet(s, fields);
+         }),
+         kept},
+        {"a repeated packet", around_gathering(repeat_last_packet), kept},
+        {"transport_error_indicator", around_gathering([](sb::stream& s) {
+             sb::packet_fields fields = nit_packet(rest_of(s212, 183));
+             fields.transport_error_indicator = true;
+             add_packet(s, fields);
+         }),
+         dropped},
+        {"transport_scrambling_control", around_gathering([](sb::stream& s) {
+             sb::packet_fields fields = nit_packet(rest_of(s212, 183));
+             fields.transport_scrambling_control = 2;
+             add_packet(s, fields);
+         }),
+         dropped},
+        {"a continuity error without a section start",
+         around_gathering(skip_continuity_counter),
+         {{{}, {183}}, {{}, {-1}}}},
+        {"a continuity error with a section start begins the new section",
+         built([](sb::stream& s) {
+             add_pointed(s, 0, std::span(s212).first(183));
+             skip_continuity_counter(s);
+             add_sections(s, {s40});
+         }),
+         {{{}, {183}}, {{s40}, {-2, -1}}}},
+        {"transport_error_indicator on a section start while idle",
+         built([](sb::stream& s) {
+             sb::packet_fields fields = nit_packet(pointed_payload(s20), true);
+             fields.transport_error_indicator = true;
+             add_packet(s, fields);
+         }),
+         {{{}, {-1}}}},
+    };
+    expect_assembly(cases);
+}
+
+// An adaptation field or pointer_field that leaves no byte of the payload or of the new section
+// inside the packet marks the packet damaged: the section in progress is dropped, result 0.
+TEST(section_buffer, malformed_packets_drop_the_section) {
+    const auto adaptation_field = [](int length, bool starts) {
+        return [=](sb::stream& s) {
+            add_packet(s, nit_packet_with_adaptation_field(length, {0}, starts));
+        };
+    };
+    const auto pointer = [](int pointer_field) {
+        return [=](sb::stream& s) { add_pointed(s, pointer_field, sb::bytes(183, 0x40)); };
+    };
+    const std::vector<packet_log> dropped = {{{}, {183}}, {{}, {-1}}, {{}, {-1}}};
+    const std::vector<stream_case> cases = {
+        {"adaptation_field_length 183 with a payload",
+         around_gathering(adaptation_field(183, false)), dropped},
+        {"adaptation_field_length 255 with a payload",
+         around_gathering(adaptation_field(255, true)), dropped},
+        {"adaptation_field_length 182: the pointer_field is the last byte",
+         around_gathering(adaptation_field(182, true)), dropped},
+        {"pointer_field 183 with 183 bytes behind it", around_gathering(pointer(183)), dropped},
+        {"pointer_field 255", around_gathering(pointer(255)), dropped},
+        {"idle, pointer_field 183, then the section's next packet",
+         built([](sb::stream& s) {
+             add_pointed(s, 183, sb::bytes(183, 0x40));
+             add_packet(s, nit_packet(s20));
+             add_sections(s, {s20});
+         }),
+         {{{}, {-1}}, {{}, {-1}}, {{s20}, {-2, -1}}}},
+    };
+    expect_assembly(cases);
+}
+
+TEST(section_buffer, header_fields_of_a_long_and_a_short_header) {
+    struct header_case {
+        const char* name;
+        sb::bytes section;
+        header expected;
+    };
+    const std::vector<header_case> cases = {
+        {"long", s20, {0x41, 1, 17, 0x4321, 5, 1, 1, 2}},
+        {"short", short_section(10), {0x70, 0, 10, -1, -1, -1, -1, -1}},
+    };
+    for (const header_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assembler a(built([&](sb::stream& s) { add_sections(s, {c.section}); }));
+        ASSERT_TRUE(a.next_packet());
+        ASSERT_EQ(a.push(), 1);
+        EXPECT_EQ(header_of(a.buffer), c.expected);
+        EXPECT_EQ(a.section(), c.section);
+        // The copy runs on to the payload's end (0xFF stuffing) and no further.
+        const auto data = std::span(a.buffer.data);
+        EXPECT_EQ(std::count(data.begin() + c.section.size(), data.begin() + 183, 0xFF),
+                  183 - static_cast<std::ptrdiff_t>(c.section.size()));
+        EXPECT_EQ(data[183], 0);
+    }
+}
+
+TEST(section_buffer, header_fields_appear_once_three_bytes_are_counted) {
+    {
+        SCOPED_TRACE("212 bytes over two packets");
+        assembler a(built([](sb::stream& s) { add_sections(s, {s212}); }));
+        ASSERT_TRUE(a.next_packet());
+        EXPECT_EQ(a.push(), 0);
+        EXPECT_EQ(a.buffer.fill, 183);
+        EXPECT_EQ(header_of(a.buffer), (header{0x45, 1, 209, 0x4321, 5, 1, 1, 2}));
+    }
+    for (const int pointer_field : {181, 182}) {
+        SCOPED_TRACE(pointer_field);
+        sb::bytes bytes(static_cast<size_t>(pointer_field), 0x7E); // the end of an unseen section
+        bytes.insert(bytes.end(), s40.begin(), s40.end());
+        assembler a(built([&](sb::stream& s) { add_pointed(s, pointer_field, bytes); }));
+        ASSERT_TRUE(a.next_packet());
+        EXPECT_EQ(a.push(), 0);
+        EXPECT_EQ(a.buffer.fill, 183 - pointer_field);
+        EXPECT_EQ(header_of(a.buffer), no_header);
+        ASSERT_TRUE(a.next_packet());
+        EXPECT_EQ(a.push(), 1);
+        EXPECT_EQ(a.section(), s40);
+    }
+}
+
+TEST(section_buffer, section_length_4095_stores_the_first_4096_bytes) {
+    const sb::bytes longest = long_section(4098);
+    ASSERT_EQ(longest.size(), 4098u);
+    const std::vector<packet_log> logs =
+        assemble(built([&](sb::stream& s) { add_sections(s, {longest}); }));
+    ASSERT_EQ(logs.size(), 23u);
+    for (size_t i = 0; i + 1 < logs.size(); ++i) {
+        EXPECT_EQ(logs[i].fills, std::vector<int32_t>{static_cast<int32_t>(183 + 184 * i)});
+    }
+    const packet_log expected_last = {{sb::bytes(longest.begin(), longest.begin() + 4096)},
+                                      {-2, -1}};
+    EXPECT_EQ(logs.back(), expected_last);
+}
+
+// A caller that does not push again after a 1: the next push, whatever its packet, only makes the
+// record idle, so what that packet held for the PID is lost and nothing else.
+TEST(section_buffer, finished_record_left_so) {
+    struct finished_case {
+        const char* name;
+        std::function<void(sb::stream&)> next_packet;
+    };
+    const std::vector<finished_case> cases = {
+        {"another PID comes next", [](sb::stream& s) { s.add_section(sdt_pid, s30); }},
+        {"the PID's next packet starts a section", [](sb::stream& s) { add_sections(s, {s30}); }},
+    };
+    for (const finished_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const single_pushes pushes = push_each_once(built([&](sb::stream& s) {
+            add_sections(s, {s20});
+            c.next_packet(s);
+            add_sections(s, {s40});
+        }));
+        EXPECT_EQ(pushes.results, (std::vector<int32_t>{1, 0, 1}));
+        EXPECT_EQ(pushes.last_section, s40);
+    }
+}
+
+} // namespace
