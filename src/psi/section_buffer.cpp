@@ -11,6 +11,11 @@ using packet_span = std::span<const uint8_t, ts_packet_size>;
 // Index of a packet's last byte.
 constexpr int32_t packet_last_index = ts_packet_size - 1;
 
+// Behind a section's last byte, 0xFF means the rest of the packet is stuffing; any other byte is
+// the table_id of the next section (ISO/IEC 13818-1, 2.4.4).
+constexpr uint8_t stuffing_byte = 0xFF;
+constexpr int32_t no_packed_section = -1;
+
 // Bytes of a section header: table_id, then the two bytes that hold section_length; the long
 // header (section_syntax_indicator 1) runs on to last_section_number (ISO/IEC 13818-1, 2.4.4.10).
 constexpr int32_t short_header_size = 3;
@@ -118,15 +123,34 @@ constexpr bool section_is_counted(const section_buffer& buffer) {
     return buffer.section_length >= 0 && buffer.fill > buffer.section_length + 2;
 }
 
-// Counts payload into the section and reports whether it is complete, by its length or, with
-// ended_by_start, because a new section begins behind payload.
-int32_t section_buffer_take(section_buffer& buffer, packet_span bytes, payload_range payload,
+// True when a section begins at index of the packet, behind one that has just ended there.
+constexpr bool section_begins_at(packet_span bytes, int32_t index) {
+    return index >= 0 && index <= packet_last_index &&
+           bytes[static_cast<size_t>(index)] != stuffing_byte;
+}
+
+// Counts payload of the reader's packet into the section and reports whether it is complete, by
+// its length or, with ended_by_start, because a new section begins behind payload.
+int32_t section_buffer_take(section_buffer& buffer, const ts_reader& reader, payload_range payload,
                             bool ended_by_start) {
+    const packet_span bytes = ts_packet_bytes(reader.current_packet);
+    const int32_t counted_before = buffer.fill;
     section_buffer_copy(buffer, bytes, payload);
     buffer.fill += payload.length;
     section_buffer_read_header(buffer);
     if (!ended_by_start && !section_is_counted(buffer)) {
         return 0;
+    }
+    // Only a packet with payload_unit_start_indicator 1 may hold the first byte of a section
+    // (ISO/IEC 13818-1, 2.4.3.3); in any other, what follows a section's end is not a section.
+    if (!ended_by_start && reader.current_packet.payload_unit_start_indicator == 1) {
+        const int32_t behind = payload.start + buffer.section_length + 3 - counted_before;
+        if (section_begins_at(bytes, behind)) {
+            buffer.packed_section_start = behind;
+            buffer.packed_section_packet = reader.delivered_packets;
+            buffer.fill = section_buffer_idle;
+            return 1;
+        }
     }
     // Idle leaves the rest of the packet to the caller's next push; finished means it has none.
     const bool packet_used_up = payload.start + payload.length > packet_last_index;
@@ -134,11 +158,27 @@ int32_t section_buffer_take(section_buffer& buffer, packet_span bytes, payload_r
     return 1;
 }
 
+// Begins the section packed behind the one reported last when the caller offers the same packet
+// again; any other packet means the caller dropped it, and only makes the record idle.
+int32_t section_buffer_begin_packed(section_buffer& buffer, const ts_reader& reader) {
+    const int32_t start = buffer.packed_section_start;
+    buffer.packed_section_start = no_packed_section;
+    buffer.fill = section_buffer_idle;
+    // The packet count, not the packet's address: the reader reuses its buffer.
+    if (reader.delivered_packets != buffer.packed_section_packet) {
+        return 0;
+    }
+    buffer.fill = 0;
+    return section_buffer_take(buffer, reader, {start, ts_packet_size - start}, false);
+}
+
 } // namespace
 
 int32_t section_buffer_init(section_buffer& buffer) {
     buffer.data.fill(0);
     buffer.fill = section_buffer_idle;
+    buffer.packed_section_start = no_packed_section;
+    buffer.packed_section_packet = 0;
     return 0;
 }
 
@@ -148,20 +188,22 @@ int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader
         buffer.fill = section_buffer_idle;
         return 0;
     }
+    if (buffer.packed_section_start != no_packed_section) {
+        return section_buffer_begin_packed(buffer, reader);
+    }
     if (section_buffer_refuses(pid, buffer, reader)) {
         return 0;
     }
     const ts_packet& packet = reader.current_packet;
-    const packet_span bytes = ts_packet_bytes(packet);
     payload_range payload = payload_range_of(packet.adaptation_field_length);
     if (payload_range_is_empty(payload)) {
         return drop_section(buffer);
     }
     if (packet.payload_unit_start_indicator == 0) {
-        return section_buffer_take(buffer, bytes, payload, false);
+        return section_buffer_take(buffer, reader, payload, false);
     }
     // pointer_field: the bytes up to the first section that begins here (ISO/IEC 13818-1, 2.4.4.2).
-    const int32_t pointer_field = bytes[static_cast<size_t>(payload.start)];
+    const int32_t pointer_field = ts_packet_bytes(packet)[static_cast<size_t>(payload.start)];
     payload = {payload.start + 1, payload.length - 1};
     if (pointer_field >= payload.length) {
         // The new section would begin outside the packet: the packet is damaged.
@@ -170,11 +212,11 @@ int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader
     if (is_idle(buffer)) {
         buffer.fill = 0;
         payload = {payload.start + pointer_field, payload.length - pointer_field};
-        return section_buffer_take(buffer, bytes, payload, false);
+        return section_buffer_take(buffer, reader, payload, false);
     }
     // The bytes before the new section end the one in progress, whatever its length says; the
     // caller's next push begins the new one.
-    return section_buffer_take(buffer, bytes, {payload.start, pointer_field}, true);
+    return section_buffer_take(buffer, reader, {payload.start, pointer_field}, true);
 }
 
 std::span<const uint8_t> section_buffer_section(const section_buffer& buffer) {

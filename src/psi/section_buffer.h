@@ -26,6 +26,10 @@ struct section_buffer {
     int32_t current_next_indicator;
     int32_t section_number;
     int32_t last_section_number;
+    // Where a section packed behind the one just reported begins in its packet, or -1: the
+    // caller's next push begins it when it offers that packet (delivered_packets) again.
+    int32_t packed_section_start;
+    uint64_t packed_section_packet;
 };
 
 // Makes the record idle, with data zero-filled so that a truncated section reads definite bytes;

@@ -285,12 +285,65 @@ TEST(section_buffer, gathers_and_completes_sections) {
     expect_assembly(cases);
 }
 
-TEST(section_buffer, two_sections_behind_one_pointer_field_report_only_the_first) {
-    expect_assembly({{"packed 20 and 30 bytes",
-                      built([](sb::stream& s) {
-                          add_sections(s, {s20, s30}, sb::section_packing::packed);
-                      }),
-                      {{{s20}, {-2, -1}}}}});
+// Sections packed behind one another after one pointer_field are reported one per push, until
+// 0xFF stuffing or the packet's end; one that runs past the packet is gathered on from the next.
+TEST(section_buffer, reports_every_section_packed_behind_one_pointer_field) {
+    const sb::bytes s50 = long_section(50, 9);
+    const sb::bytes s163 = long_section(163, 10);
+    const sb::bytes s181 = long_section(181, 11);
+    const sb::bytes s182 = long_section(182, 12);
+    const auto packed = [](std::vector<sb::bytes> sections) {
+        return built(
+            [&](sb::stream& s) { add_sections(s, sections, sb::section_packing::packed); });
+    };
+    const std::vector<stream_case> cases = {
+        {"two sections, then stuffing", packed({s20, s30}), {{{s20, s30}, {-1, -2, -1}}}},
+        {"three sections", packed({s20, s30, s40}), {{{s20, s30, s40}, {-1, -1, -2, -1}}}},
+        {"the second ends on the packet's last byte",
+         packed({s20, s163}),
+         {{{s20, s163}, {-1, -2, -1}}}},
+        {"two header bytes of the second fit in the packet",
+         packed({s181, s50}),
+         {{{s181}, {-1, 2}}, {{s50}, {-2, -1}}}},
+        {"one header byte of the second fits in the packet",
+         packed({s182, s50}),
+         {{{s182}, {-1, 1}}, {{s50}, {-2, -1}}}},
+        {"the second runs into a packet whose pointer_field starts a third",
+         packed({s20, s300, s30}),
+         {{{s20}, {-1, 163}}, {{s300, s30}, {-1, -2, -1}}}},
+        {"two sections packed behind the end of a gathered one",
+         packed({s202, s20, s30}),
+         {{{}, {183}}, {{s202, s20, s30}, {-1, -1, -2, -1}}}},
+        {"bytes behind a section's end in a packet without a section start are not a section",
+         built([](sb::stream& s) {
+             add_pointed(s, 0, std::span(s212).first(183));
+             sb::bytes rest = rest_of(s212, 183);
+             rest.insert(rest.end(), s20.begin(), s20.end());
+             add_packet(s, nit_packet(rest));
+         }),
+         {{{}, {183}}, {{s212}, {-2, -1}}}},
+    };
+    expect_assembly(cases);
+}
+
+// The packed section is remembered by the reader's packet count; a later packet that the reader
+// delivers at the same buffer address is not taken for it.
+TEST(section_buffer, packed_section_is_not_begun_from_another_packet_at_the_same_address) {
+    assembler a(built([](sb::stream& s) {
+        for (int i = 0; i < 12; ++i) {
+            add_sections(s, {s20, s30}, sb::section_packing::packed);
+        }
+    }));
+    ASSERT_TRUE(a.next_packet());
+    const uint8_t* first_address = a.reader.current_packet.packet_bytes;
+    ASSERT_EQ(a.push(), 1);
+    bool address_repeated = false;
+    while (!address_repeated && a.next_packet()) {
+        address_repeated = a.reader.current_packet.packet_bytes == first_address;
+    }
+    ASSERT_TRUE(address_repeated);
+    EXPECT_EQ(a.push(), 0);
+    EXPECT_EQ(a.buffer.fill, section_buffer_idle);
 }
 
 TEST(section_buffer, refuses_packets_while_gathering) {
@@ -433,21 +486,29 @@ TEST(section_buffer, section_length_4095_stores_the_first_4096_bytes) {
     EXPECT_EQ(logs.back(), expected_last);
 }
 
-// A caller that does not push again after a 1: the next push, whatever its packet, only makes the
-// record idle, so what that packet held for the PID is lost and nothing else.
-TEST(section_buffer, finished_record_left_so) {
-    struct finished_case {
+// A caller that does not push again after a 1, whether the packet held nothing more or a packed
+// section: the next push, whatever its packet, only makes the record idle, so what that packet
+// held for the PID is lost and nothing else.
+TEST(section_buffer, record_left_after_a_1) {
+    struct left_case {
         const char* name;
+        std::vector<sb::bytes> first_packet; // packed
         std::function<void(sb::stream&)> next_packet;
     };
-    const std::vector<finished_case> cases = {
-        {"another PID comes next", [](sb::stream& s) { s.add_section(sdt_pid, s30); }},
-        {"the PID's next packet starts a section", [](sb::stream& s) { add_sections(s, {s30}); }},
+    const auto other_pid = [](sb::stream& s) { s.add_section(sdt_pid, s30); };
+    const auto own_pid_section = [](sb::stream& s) { add_sections(s, {s30}); };
+    const std::vector<left_case> cases = {
+        {"finished, another PID comes next", {s20}, other_pid},
+        {"finished, the PID's next packet starts a section", {s20}, own_pid_section},
+        {"a packed section unread, another PID comes next", {s20, s40}, other_pid},
+        {"a packed section unread, the PID's next packet starts a section",
+         {s20, s40},
+         own_pid_section},
     };
-    for (const finished_case& c : cases) {
+    for (const left_case& c : cases) {
         SCOPED_TRACE(c.name);
         const single_pushes pushes = push_each_once(built([&](sb::stream& s) {
-            add_sections(s, {s20});
+            add_sections(s, c.first_packet, sb::section_packing::packed);
             c.next_packet(s);
             add_sections(s, {s40});
         }));
