@@ -1,0 +1,285 @@
+// Writes the fuzz seed corpus into two folders: whole streams for the scan fuzzer (a few
+// realistic networks, split across packets, then damaged one way each) and broadcast names for
+// the text fuzzer. Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stream_builder.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+constexpr int nit_pid = 0x10;
+constexpr int sdt_pid = 0x11;
+constexpr int video_pid = 0x100;
+constexpr int audio_pid = 0x110;
+
+// Names in the ARIB STD-B24 8-unit code, each leaning on a different part of it.
+const std::vector<sb::bytes> arib_names = {
+    {0x0E, 'N', 'H', 'K', ' ', 'B', 'S', '1'},              // LS1: alphanumerics into GL
+    {0x46, 0x7C, 0x4B, 0x5C, 0x0E, 'B', 'S'},               // kanji (the initial G0), then LS1
+    {0xA4, 0xCB, 0xA4, 0xDB, 0xA4, 0xF3},                   // hiragana in GR, the initial G2
+    {0x1B, 0x7C, 0xB9, 0xAB, 0xA5},                         // LS3R: katakana into GR
+    {0x89, 0x0E, 'W', 'O', 'W', 'O', 'W', 0x8A, 0x20},      // MSZ, NSZ and the space
+    {0x1B, 0x24, 0x42, 0x30, 0x21, 0x1B, 0x28, 0x4A, '2'},  // designations of G0
+    {0x1B, 0x29, 0x31, 0x0E, 0x21, 0x19, 0x21, 0x1D, 0x22}, // G1 katakana, SS2, SS3
+    {0x1B, 0x24, 0x29, 0x42, 0x0E, 0x30, 0x21, 0x0F, 0x1B}, // two-byte G1, LS0, a cut escape
+};
+
+struct transport {
+    int transport_stream_id;
+    uint32_t frequency; // units of 10 kHz
+    int service_count;
+};
+
+struct network {
+    int network_id;
+    std::vector<transport> transports;
+};
+
+// A BS-like network: two transport streams per transponder, three services each.
+const network bs_network = {4,
+                            {{0x4010, 1172748, 3},
+                             {0x4011, 1172748, 2},
+                             {0x4030, 1176584, 3},
+                             {0x4031, 1176584, 1},
+                             {0x40D0, 1203176, 2}}};
+
+// A CS-like network: many transport streams, so that its NIT section spans several packets.
+network cs_network() {
+    network out{7, {}};
+    for (int index = 0; index < 12; ++index) {
+        out.transports.push_back(
+            {0x6000 + 0x20 * index, static_cast<uint32_t>(1261300 + 4000 * index), 1 + index % 3});
+    }
+    return out;
+}
+
+// The NIT section of the network, one satellite delivery system descriptor per stream.
+sb::bytes nit_of(const network& net) {
+    std::vector<sb::nit_entry> entries;
+    for (const transport& ts : net.transports) {
+        sb::satellite_delivery delivery;
+        delivery.frequency = ts.frequency;
+        delivery.polarisation = ts.transport_stream_id & 1;
+        entries.push_back(
+            {ts.transport_stream_id, net.network_id, sb::satellite_delivery_descriptor(delivery)});
+    }
+    return sb::nit_section(net.network_id, entries);
+}
+
+// The SDT section 0 of one transport stream: table_id 0x42 for the carrying stream, else 0x46.
+sb::bytes sdt_of(const network& net, const transport& ts, bool actual) {
+    std::vector<sb::sdt_service> services;
+    for (int index = 0; index < ts.service_count; ++index) {
+        const int service_id = (ts.transport_stream_id & 0x1F0) / 2 + index;
+        const sb::bytes& provider = arib_names[static_cast<size_t>(index) % arib_names.size()];
+        const sb::bytes& name = arib_names[static_cast<size_t>(service_id + 3) % arib_names.size()];
+        services.push_back(
+            {.service_id = service_id,
+             .EIT_schedule_flag = 1,
+             .EIT_present_following_flag = 1,
+             .descriptors = sb::service_descriptor(index == 2 ? 0xC0 : 1, provider, name)});
+    }
+    return sb::sdt_section(
+        {.table_id = actual ? 0x42 : 0x46, .table_id_extension = ts.transport_stream_id},
+        net.network_id, services);
+}
+
+// A video packet with a PCR, and an audio packet: the traffic between the tables.
+void add_elementary_packets(sb::stream& out, int serial) {
+    sb::packet_fields video;
+    video.pid = video_pid;
+    video.adaptation_field_control = 3;
+    video.pcr = static_cast<uint64_t>(serial) * 2700;
+    video.continuity_counter = out.continuity[video_pid];
+    video.payload = sb::bytes(176, static_cast<uint8_t>(serial));
+    out.continuity[video_pid] = (out.continuity[video_pid] + 1) & 0x0F;
+    out.add(sb::build_packet(video));
+    sb::packet_fields audio;
+    audio.pid = audio_pid;
+    audio.payload_unit_start_indicator = true;
+    audio.continuity_counter = out.continuity[audio_pid];
+    audio.payload = sb::bytes(184, static_cast<uint8_t>(0x80 | serial));
+    out.continuity[audio_pid] = (out.continuity[audio_pid] + 1) & 0x0F;
+    out.add(sb::build_packet(audio));
+}
+
+// A stream of the network as the first transport stream carries it: the NIT, then every SDT
+// (the last one twice), with elementary and null packets between.
+sb::bytes broadcast(const network& net, sb::section_packing packing) {
+    sb::stream out;
+    add_elementary_packets(out, 0);
+    out.add_sections(nit_pid, std::vector<sb::bytes>{nit_of(net)}, packing);
+    out.add_null();
+    std::vector<sb::bytes> sdts;
+    for (size_t index = 0; index < net.transports.size(); ++index) {
+        sdts.push_back(sdt_of(net, net.transports[index], index == 0));
+    }
+    sdts.push_back(sdts.back());
+    out.add_sections(sdt_pid, sdts, packing);
+    add_elementary_packets(out, 1);
+    return out.data;
+}
+
+// Byte offsets of the packets of pid in a stream of whole packets.
+std::vector<size_t> packets_of(const sb::bytes& data, int pid) {
+    std::vector<size_t> out;
+    for (size_t offset = 0; offset + 188 <= data.size(); offset += 188) {
+        if (((data[offset + 1] << 8 | data[offset + 2]) & 0x1FFF) == pid) {
+            out.push_back(offset);
+        }
+    }
+    return out;
+}
+
+// The stream with one packet of pid changed by damage (the index-th of that PID).
+sb::bytes damaged(sb::bytes data, int pid, size_t index,
+                  const std::function<void(sb::bytes&, size_t)>& damage) {
+    const std::vector<size_t> offsets = packets_of(data, pid);
+    if (index < offsets.size()) {
+        damage(data, offsets[index]);
+    }
+    return data;
+}
+
+// A NIT whose every length field holds its largest value, over a well-formed body.
+sb::bytes nit_with_lengths_at_maximum(const network& net) {
+    sb::bytes section = nit_of(net);
+    section[1] |= 0x0F; // section_length
+    section[2] = 0xFF;
+    for (size_t offset : {size_t{8}, size_t{10}, size_t{16}}) { // N, L, the first T
+        section[offset] |= 0x0F;
+        section[offset + 1] = 0xFF;
+    }
+    section[19] = 0xFF; // the first descriptor_length
+    return section;
+}
+
+// Network of 50 transport streams: two more than the table holds.
+network crowded_network() {
+    network out{1, {}};
+    for (int index = 0; index < 50; ++index) {
+        out.transports.push_back({index + 1, static_cast<uint32_t>(1100000 + index), 1});
+    }
+    return out;
+}
+
+struct seed {
+    std::string name;
+    int run_mode;
+    sb::bytes stream;
+};
+
+std::vector<seed> scan_seeds() {
+    const sb::bytes bs = broadcast(bs_network, sb::section_packing::one_per_packet);
+    const sb::bytes bs_packed = broadcast(bs_network, sb::section_packing::packed);
+    const sb::bytes cs = broadcast(cs_network(), sb::section_packing::packed);
+    std::vector<seed> out = {
+        {"bs_text", 4, bs},
+        {"bs_numeric", 5, bs_packed},
+        {"bs_nit_text", 1, bs},
+        {"bs_nit_numeric", 2, bs_packed},
+        {"cs_split_sections", 3, cs},
+        {"crowded_network", 4, broadcast(crowded_network(), sb::section_packing::packed)},
+    };
+    const auto set_bits = [](size_t byte, uint8_t bits) {
+        return [byte, bits](sb::bytes& data, size_t offset) { data[offset + byte] |= bits; };
+    };
+    out.push_back({"nit_transport_error", 4, damaged(bs, nit_pid, 0, set_bits(1, 0x80))});
+    out.push_back({"sdt_scrambled", 3, damaged(bs, sdt_pid, 1, set_bits(3, 0x80))});
+    out.push_back({"cs_nit_lost_start", 1, damaged(cs, nit_pid, 0, set_bits(1, 0x40))});
+    out.push_back(
+        {"cs_nit_section_restart", 1, damaged(cs, nit_pid, 1, [](sb::bytes& data, size_t offset) {
+             data[offset + 1] |= 0x40; // a section start in mid-section
+             data[offset + 4] = 90;    // pointer_field
+         })});
+    out.push_back({"bs_cut_in_nit", 4, sb::bytes(bs.begin(), bs.begin() + 188 + 100)});
+    out.push_back({"cs_cut_in_sdt", 4, sb::bytes(cs.begin(), cs.end() - 188 * 3 - 50)});
+    {
+        sb::bytes resync = bs;
+        const sb::bytes junk = {0x00, 0x47, 0x10, 0x47, 0xFF};
+        resync.insert(resync.begin() + 188 * 3, junk.begin(), junk.end());
+        out.push_back({"bs_resync", 4, resync});
+    }
+    {
+        sb::bytes repeated = cs;
+        const size_t offset = packets_of(cs, sdt_pid)[1];
+        repeated.insert(repeated.begin() + static_cast<std::ptrdiff_t>(offset),
+                        cs.begin() + static_cast<std::ptrdiff_t>(offset),
+                        cs.begin() + static_cast<std::ptrdiff_t>(offset + 188));
+        out.push_back({"cs_sdt_repeated_packet", 3, repeated});
+        sb::bytes dropped = cs;
+        dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(offset),
+                      dropped.begin() + static_cast<std::ptrdiff_t>(offset + 188));
+        out.push_back({"cs_sdt_dropped_packet", 5, dropped});
+    }
+    {
+        sb::stream s;
+        s.add_section(nit_pid, nit_with_lengths_at_maximum(bs_network));
+        s.add_section(nit_pid, nit_of(bs_network));
+        out.push_back({"nit_lengths_at_maximum", 4, s.data});
+    }
+    {
+        sb::stream s;
+        sb::bytes claimed = sb::nit_section(4, {}, {.table_id = 0x40, .section_length = 4095});
+        claimed.resize(4098, 0xFF);
+        s.add_section(nit_pid, claimed);
+        out.push_back({"nit_claims_4095_bytes", 1, s.data});
+    }
+    {
+        sb::stream s;
+        s.add(sb::packetise_pointed(nit_pid, s.continuity[nit_pid], 200, nit_of(bs_network)));
+        sb::packet_fields adaptation;
+        adaptation.pid = sdt_pid;
+        adaptation.payload_unit_start_indicator = true;
+        adaptation.adaptation_field_control = 3;
+        adaptation.adaptation_field_length = 183;
+        s.add(sb::build_packet(adaptation));
+        out.push_back({"pointer_past_payload", 4, s.data});
+    }
+    {
+        sb::stream s;
+        s.add_section(nit_pid,
+                      sb::build_section({.table_id = 0x40, .section_syntax_indicator = false},
+                                        sb::bytes(20, 0)));
+        s.add_section(nit_pid, nit_of(bs_network));
+        s.add_section(sdt_pid, sdt_of(bs_network, bs_network.transports[0], true));
+        out.push_back({"short_header_then_network", 3, s.data});
+    }
+    return out;
+}
+
+// Writes bytes to dir/name; false on failure, after a message.
+bool write_seed(const std::string& dir, const std::string& name, const sb::bytes& data) {
+    if (sb::write_file(dir + "/" + name, data)) {
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR\n", argc > 0 ? argv[0] : "seeds");
+        return 2;
+    }
+    bool written = true;
+    for (const seed& s : scan_seeds()) {
+        // The scan fuzzer takes its run mode from the first byte as 1 + byte % 5.
+        sb::bytes input{static_cast<uint8_t>(s.run_mode - 1)};
+        input.insert(input.end(), s.stream.begin(), s.stream.end());
+        written = write_seed(argv[1], s.name, input) && written;
+    }
+    for (size_t index = 0; index < arib_names.size(); ++index) {
+        written =
+            write_seed(argv[2], "name_" + std::to_string(index), arib_names[index]) && written;
+    }
+    return written ? 0 : 1;
+}
