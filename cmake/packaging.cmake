@@ -1,0 +1,41 @@
+# What `cmake --install` puts in place besides the binary, and the Debian package that
+# `cpack -G DEB` builds from the same install rules.
+include(GNUInstallDirs)
+
+# Debian policy wants manual pages compressed; gzip -n keeps the bytes free of names and dates,
+# so that two builds give the same package.
+set(SATSI_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/satsi.1)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/satsi.1.gz
+  COMMAND gzip -9 -n -c ${SATSI_MAN_PAGE} > ${PROJECT_BINARY_DIR}/satsi.1.gz
+  DEPENDS ${SATSI_MAN_PAGE}
+  COMMENT "Compressing the manual page satsi.1")
+add_custom_target(satsi_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/satsi.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/satsi.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME satsi)
+set(CPACK_PACKAGE_VENDOR "satsi developers")
+set(CPACK_PACKAGE_CONTACT "satsi developers <satsi@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "list the transport streams and services of recorded ISDB-S satellite broadcasts")
+set(CPACK_PACKAGE_DESCRIPTION
+    "satsi reads a recorded MPEG-2 transport stream of Japanese digital satellite broadcasting
+once and prints the network's transport streams with their satellite delivery parameters
+(NIT), as labelled text or as a numeric channel table, and every transport stream's services
+(SDT) with their names in Shift_JIS.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps (package dpkg-dev) derives the dependencies from the binary; without it the
+# package names what a binary of g++ 12 on Debian 12 links.
+find_program(SATSI_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(SATSI_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12)")
+endif()
+include(CPack)
