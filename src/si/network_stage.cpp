@@ -1,5 +1,33 @@
 #include "si/network_stage.h"
 
+#include "si/nit_section.h"
+#include "si/section_intake.h"
+#include "si/si_lines.h"
+
+namespace {
+
+// Walks one complete NIT section: prints run_mode's line for each satellite delivery system
+// descriptor and adds each transport stream to the table once its descriptors have been read.
+void network_stage_interpret(network_stage& stage, int32_t run_mode) {
+    nit_walk walk{};
+    if (!nit_walk_begin(walk, stage.nit_section)) {
+        return;
+    }
+    nit_transport_stream stream{};
+    while (nit_walk_next(walk, stream)) {
+        int32_t frequency = ts_entry_no_frequency;
+        satellite_delivery_system delivery{};
+        while (nit_transport_stream_next_delivery(stream, delivery)) {
+            frequency = delivery.frequency; // the last descriptor's frequency is kept
+            print_nit_line(stage.out, run_mode, walk.network_id, stream, delivery);
+        }
+        ts_table_add(*stage.table, stream.transport_stream_id, stream.original_network_id,
+                     frequency, stage.out);
+    }
+}
+
+} // namespace
+
 void network_stage_init(network_stage& stage, ts_table& table, FILE* out) {
     section_buffer_init(stage.nit_section);
     stage.table = &table;
@@ -8,7 +36,13 @@ void network_stage_init(network_stage& stage, ts_table& table, FILE* out) {
 
 scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader,
                                          int32_t run_mode) {
-    section_buffer_push(network_information_pid, stage.nit_section, reader);
-    (void)run_mode;
-    return scan_result::scan_continue; // NIT reader pending
+    // The table is filled from one section only: the first accepted one with an entry.
+    section_intake_packet(
+        network_information_pid, stage.nit_section, reader,
+        [&stage] { return stage.table->count == 0; },
+        [&stage, run_mode] { network_stage_interpret(stage, run_mode); });
+    if (run_mode_nit_only(run_mode) && stage.table->count > 0) {
+        return scan_result::scan_end;
+    }
+    return scan_result::scan_continue;
 }

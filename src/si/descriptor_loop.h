@@ -1,0 +1,32 @@
+// The walk over a descriptor loop of a section (descriptors as ISO/IEC 13818-1, 2.6 lays them out),
+// shared by the NIT and SDT readers.
+#pragma once
+
+#include <cstdint>
+
+#include "ts/byte_view.h"
+
+// One descriptor's header: its tag and length, and the offset of its tag byte in the section.
+struct descriptor {
+    int32_t descriptor_tag;
+    int32_t descriptor_length;
+    int64_t offset;
+};
+
+// A descriptor loop under walk; end is already cut back to the end of the section.
+struct descriptor_loop {
+    byte_view section;
+    int64_t position; // offset of the next descriptor's tag byte
+    int64_t end;
+};
+
+// The loop of length bytes from offset start in section, cut where the section ends.
+descriptor_loop descriptor_loop_at(byte_view section, int64_t start, int64_t length);
+
+// Steps to the next descriptor while its tag and length bytes lie in the loop; false at the end.
+bool descriptor_loop_next(descriptor_loop& loop, descriptor& found);
+
+// Steps to the next descriptor with tag descriptor_tag whose length is above min_length,
+// passing over the others; false at the end of the loop.
+bool descriptor_loop_find(descriptor_loop& loop, int32_t descriptor_tag, int32_t min_length,
+                          descriptor& found);

@@ -1,0 +1,61 @@
+// The walk of a NIT actual section and its satellite delivery system descriptors (ARIB STD-B10
+// Part 2), apart from what a front end prints.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "psi/section_buffer.h"
+#include "si/descriptor_loop.h"
+#include "ts/byte_view.h"
+
+inline constexpr int32_t network_information_table_id = 0x40; // NIT actual network
+inline constexpr int32_t satellite_delivery_system_descriptor_tag = 0x43;
+inline constexpr int32_t satellite_delivery_system_body_size = 11;
+
+// The decoded fields of a satellite delivery system descriptor.
+struct satellite_delivery_system {
+    int32_t frequency;        // units of 10 kHz
+    int32_t orbital_position; // tenths of a degree
+    int32_t west_east_flag;
+    int32_t polarisation;
+    int32_t modulation;
+    int32_t symbol_rate; // units of 100 symbols per second
+    int32_t FEC_inner;
+};
+
+// A NIT section under walk: its network_id and the transport stream loop, cut at the section's
+// end.
+struct nit_walk {
+    byte_view section;
+    int32_t network_id;
+    int64_t position; // offset of the next transport stream loop entry
+    int64_t end;
+};
+
+// One entry of the transport stream loop, with its descriptor loop still to be walked.
+struct nit_transport_stream {
+    int32_t transport_stream_id;
+    int32_t original_network_id;
+    descriptor_loop descriptors;
+};
+
+// The fields of a satellite delivery system descriptor from the 11 bytes after its length byte.
+satellite_delivery_system satellite_delivery_system_decode(std::span<const uint8_t, 11> body);
+
+// True for a section that the transport stream table is filled from: NIT actual, long enough for
+// its fixed fields, current, and the first section of the table.
+bool nit_section_accepted(const section_buffer& buffer);
+
+// Starts the walk of the completed section in buffer; false when it is not accepted or its
+// transport stream loop length lies beyond the section.
+bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer);
+
+// Steps to the next transport stream of the loop while its six fixed bytes lie in the loop;
+// false at the end.
+bool nit_walk_next(nit_walk& walk, nit_transport_stream& stream);
+
+// Steps to the next satellite delivery system descriptor of the transport stream that has a
+// length above 8 and whose 11 body bytes lie in the section; false at the end of its loop.
+bool nit_transport_stream_next_delivery(nit_transport_stream& stream,
+                                        satellite_delivery_system& delivery);

@@ -1,0 +1,30 @@
+// What the NIT and SDT readers ask of every section before they walk it.
+#pragma once
+
+#include <cstdint>
+
+#include "psi/section_buffer.h"
+#include "ts/byte_view.h"
+
+// The NIT's and the SDT's fixed fields with the CRC_32 take 12 bytes after section_length, so a
+// shorter section holds nothing to read.
+inline constexpr int32_t si_section_min_length = 13;
+
+// True for a completed section that is long enough, currently applicable and the first section
+// of its table; version_number is not looked at, so a new version is read like the old one.
+inline bool si_section_current_first(const section_buffer& buffer) {
+    return buffer.section_length >= si_section_min_length && buffer.current_next_indicator == 1 &&
+           buffer.section_number == 0;
+}
+
+// Offset of the first field behind the long section header (ISO/IEC 13818-1, 2.4.4.10): the
+// NIT's network_descriptors_length, the SDT's original_network_id.
+inline constexpr int64_t si_section_body_offset = 8;
+
+// Every section that the walks accept holds its first body field, so it is read unchecked.
+static_assert(si_section_min_length + 3 >= si_section_body_offset + 2);
+
+// The section as gathered, for the walks: no read may go beyond it.
+inline byte_view si_section_view(const section_buffer& buffer) {
+    return byte_view{section_buffer_section(buffer)};
+}

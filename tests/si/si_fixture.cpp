@@ -1,0 +1,134 @@
+#include "si_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace si_fixture {
+
+stream_builder::section_fields section_header(int table_id, int table_id_extension) {
+    stream_builder::section_fields fields;
+    fields.table_id = table_id;
+    fields.table_id_extension = table_id_extension;
+    return fields;
+}
+
+stream_builder::sdt_service sdt_service_of(int service_id, stream_builder::bytes descriptors) {
+    stream_builder::sdt_service service;
+    service.service_id = service_id;
+    service.descriptors = std::move(descriptors);
+    return service;
+}
+
+stream_builder::bytes joined(std::initializer_list<stream_builder::bytes> parts) {
+    stream_builder::bytes out;
+    for (const stream_builder::bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+stream_builder::bytes nit_from_loop(int network_id, int network_descriptors_length, int loop_length,
+                                    const stream_builder::bytes& loop,
+                                    stream_builder::section_fields fields) {
+    const auto length_bytes = [](int length) {
+        return stream_builder::bytes{static_cast<uint8_t>(0xF0 | length >> 8),
+                                     static_cast<uint8_t>(length)};
+    };
+    fields.table_id_extension = network_id;
+    return stream_builder::build_section(fields, joined({length_bytes(network_descriptors_length),
+                                                         length_bytes(loop_length), loop}));
+}
+
+stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_length) {
+    return {static_cast<uint8_t>(transport_stream_id >> 8),
+            static_cast<uint8_t>(transport_stream_id),
+            0x00,
+            0x04,
+            static_cast<uint8_t>(0xF0 | descriptors_length >> 8),
+            static_cast<uint8_t>(descriptors_length)};
+}
+
+std::vector<header_case> common_header_cases() {
+    using fields = stream_builder::section_fields;
+    return {
+        {"as built", [](fields&) {}, true},
+        {"another version",
+         [](fields& f) {
+             f.version_number = 9;
+             f.last_section_number = 2;
+         },
+         true},
+        {"not current", [](fields& f) { f.current_next_indicator = 0; }, false},
+        {"section 1",
+         [](fields& f) {
+             f.section_number = 1;
+             f.last_section_number = 1;
+         },
+         false},
+        {"short header", [](fields& f) { f.section_syntax_indicator = false; }, false},
+        {"section_length 12", [](fields& f) { f.section_length = 12; }, false},
+        {"section_length 13", [](fields& f) { f.section_length = 13; }, true},
+    };
+}
+
+section_buffer completed_section(const stream_builder::bytes& section) {
+    section_buffer buffer;
+    section_buffer_init(buffer);
+    std::copy_n(section.begin(), std::min<size_t>(section.size(), buffer.data.size()),
+                buffer.data.begin());
+    const auto byte = [&](size_t index) -> int32_t { return buffer.data[index]; };
+    buffer.fill = section_buffer_idle;
+    buffer.table_id = byte(0);
+    buffer.section_syntax_indicator = byte(1) >> 7;
+    buffer.section_length = (byte(1) << 8 | byte(2)) & 0x0FFF;
+    const bool long_header = buffer.section_syntax_indicator == 1;
+    buffer.table_id_extension = long_header ? byte(3) << 8 | byte(4) : -1;
+    buffer.version_number = long_header ? byte(5) >> 1 & 0x1F : -1;
+    buffer.current_next_indicator = long_header ? byte(5) & 1 : -1;
+    buffer.section_number = long_header ? byte(6) : -1;
+    buffer.last_section_number = long_header ? byte(7) : -1;
+    return buffer;
+}
+
+output_sink::output_sink() : file_(open_memstream(&data_, &size_)) {}
+
+output_sink::~output_sink() {
+    std::fclose(file_);
+    std::free(data_);
+}
+
+std::string output_sink::text() {
+    std::fflush(file_);
+    return std::string(data_, size_);
+}
+
+packet_feed::packet_feed(const stream_builder::bytes& data)
+    : data_(data.empty() ? stream_builder::bytes{0} : data),
+      file_(fmemopen(data_.data(), data_.size(), "rb")) {
+    ts_reader_init(reader_);
+}
+
+packet_feed::~packet_feed() {
+    std::fclose(file_);
+}
+
+bool packet_feed::next() {
+    return ts_reader_next(reader_, file_) >= ts_packet_size;
+}
+
+stream_builder::run_output run_satsi(const stream_builder::stream& stream, int run_mode) {
+    const std::string path = stream_builder::temp_file(stream.data);
+    return stream_builder::run_program(SATSI_BINARY, {path, std::to_string(run_mode)});
+}
+
+bool run_satsi_on_sample(const std::string& name, int run_mode, stream_builder::run_output& run) {
+    const std::string path = std::string(SATSI_SAMPLES_DIR) + "/" + name;
+    if (!std::filesystem::exists(path)) {
+        return false;
+    }
+    run = stream_builder::run_program(SATSI_BINARY, {path, std::to_string(run_mode)});
+    return true;
+}
+
+} // namespace si_fixture

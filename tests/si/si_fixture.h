@@ -1,0 +1,96 @@
+// What the service information tests share: a completed section record, a packet feed through
+// the real reader, a memory output sink and runs of the real binary.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "psi/section_buffer.h"
+#include "run_satsi.h"
+#include "stream_builder.h"
+#include "ts/ts_reader.h"
+
+namespace si_fixture {
+
+// The header fields of a section of table_id, the builder's defaults for the rest.
+stream_builder::section_fields section_header(int table_id, int table_id_extension = 0);
+
+// A service of an SDT loop, the builder's defaults for all but its id and its descriptors.
+stream_builder::sdt_service sdt_service_of(int service_id, stream_builder::bytes descriptors = {});
+
+// The parts one after another.
+stream_builder::bytes joined(std::initializer_list<stream_builder::bytes> parts);
+
+// A NIT section of network_id from a hand-made body, for loops that nit_section cannot write:
+// the network descriptor loop length (its descriptors left out), the transport stream loop
+// length and the loop's bytes.
+stream_builder::bytes nit_from_loop(int network_id, int network_descriptors_length, int loop_length,
+                                    const stream_builder::bytes& loop,
+                                    stream_builder::section_fields fields = section_header(0x40));
+
+// The six fixed bytes of a transport stream loop entry of network 4 with descriptors_length
+// bytes of descriptors to follow.
+stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_length);
+
+// A variation of a section's header and whether a table reader accepts the section with it.
+struct header_case {
+    const char* what;
+    void (*change)(stream_builder::section_fields&);
+    bool accepted;
+};
+
+// The variations that the NIT and SDT readers judge alike: the version is not looked at, while
+// a next (not current) section, a later section number, the short header and a section_length
+// of 12 are refused; a section_length of 13 is enough.
+std::vector<header_case> common_header_cases();
+
+// A section_buffer as the assembler leaves it after completing section, its header fields
+// parsed from the section's bytes; data beyond the section is zero.
+section_buffer completed_section(const stream_builder::bytes& section);
+
+// A memory stream that collects what a printer or a stage writes.
+class output_sink {
+  public:
+    output_sink();
+    ~output_sink();
+    output_sink(const output_sink&) = delete;
+    output_sink& operator=(const output_sink&) = delete;
+
+    FILE* file() const { return file_; }
+    // Everything written so far.
+    std::string text();
+
+  private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    FILE* file_ = nullptr;
+};
+
+// The packets of a stream delivered one by one through a real ts_reader.
+class packet_feed {
+  public:
+    explicit packet_feed(const stream_builder::bytes& data);
+    ~packet_feed();
+    packet_feed(const packet_feed&) = delete;
+    packet_feed& operator=(const packet_feed&) = delete;
+
+    // Delivers the next packet; false at the end of the input.
+    bool next();
+    const ts_reader& reader() const { return reader_; }
+
+  private:
+    std::vector<uint8_t> data_;
+    FILE* file_ = nullptr;
+    ts_reader reader_;
+};
+
+// The real binary run over the stream in run_mode.
+stream_builder::run_output run_satsi(const stream_builder::stream& stream, int run_mode);
+
+// The real binary run over a sample recording in run_mode; false when the sample is absent.
+bool run_satsi_on_sample(const std::string& name, int run_mode, stream_builder::run_output& run);
+
+} // namespace si_fixture
