@@ -144,4 +144,7 @@ struct stream {
 // Writes bytes to path; false on failure.
 bool write_file(const std::string& path, std::span<const uint8_t> data);
 
+// The whole content of the file at path, byte for byte; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 } // namespace stream_builder
