@@ -96,6 +96,62 @@ glyph glyph_of(char32_t c, graphic_set previous) {
     std::exit(1);
 }
 
+// A string under construction in the 8-unit code, with what GL and GR invoke so far.
+struct arib_writer {
+    sb::bytes out;
+    int gl = 0; // G0 (Kanji) in GL and G2 (Hiragana) in GR at the start of every string
+    int gr = 2;
+};
+
+// Writes a character of the one-byte set G1, G2 or G3 in GL, with a locking shift if needed.
+void arib_write_left(arib_writer& w, int set, int code) {
+    if (w.gl != set) {
+        if (set == 1) {
+            w.out.push_back(0x0E); // LS1
+        } else {
+            w.out.push_back(0x1B);
+            w.out.push_back(set == 2 ? 0x6E : 0x6F); // LS2, LS3
+        }
+        w.gl = set;
+    }
+    w.out.push_back(static_cast<uint8_t>(code));
+}
+
+// Writes a character of the one-byte set G1, G2 or G3 in GR, with a locking shift if needed.
+void arib_write_right(arib_writer& w, int set, int code) {
+    if (w.gr != set) {
+        constexpr std::array<uint8_t, 4> locking_right{0, 0x7E, 0x7D, 0x7C}; // LS1R, LS2R, LS3R
+        w.out.push_back(0x1B);
+        w.out.push_back(locking_right[static_cast<size_t>(set)]);
+        w.gr = set;
+    }
+    w.out.push_back(static_cast<uint8_t>(code | 0x80));
+}
+
+// Writes one character the way style says; lone tells that its neighbours are of other sets.
+void arib_write_glyph(arib_writer& w, glyph g, shift_style style, bool lone) {
+    const int set = static_cast<int>(g.set);
+    if (g.set == graphic_set::space) {
+        w.out.push_back(0x20); // SP
+    } else if (g.set == graphic_set::kanji) {
+        if (w.gl != 0) {
+            w.out.push_back(0x0F); // LS0
+            w.gl = 0;
+        }
+        w.out.push_back(static_cast<uint8_t>(g.code >> 8));
+        w.out.push_back(static_cast<uint8_t>(g.code & 0xFF));
+    } else if (style == shift_style::right_half) {
+        arib_write_right(w, set, g.code);
+    } else if (style == shift_style::left_half || g.set == graphic_set::alphanumeric) {
+        arib_write_left(w, set, g.code);
+    } else if (lone && w.gl != set) {
+        w.out.push_back(set == 2 ? 0x19 : 0x1D); // SS2, SS3: for this one character only
+        w.out.push_back(static_cast<uint8_t>(g.code));
+    } else {
+        arib_write_right(w, set, g.code);
+    }
+}
+
 // The ARIB STD-B24 8-unit coded form of name, written the way style says; middle_size puts
 // the Alphanumeric runs between MSZ and NSZ, as names with half-width letters have them.
 sb::bytes arib_encode(std::u32string_view name, shift_style style, bool middle_size = false) {
@@ -105,67 +161,22 @@ sb::bytes arib_encode(std::u32string_view name, shift_style style, bool middle_s
         glyphs.push_back(glyph_of(c, previous));
         previous = glyphs.back().set;
     }
-
-    sb::bytes out;
-    int gl = 0; // G0 in GL and G2 in GR at the start of every string
-    int gr = 2;
+    arib_writer w;
     bool in_middle_size = false;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        const glyph g = glyphs[i];
-        const bool alphanumeric = g.set == graphic_set::alphanumeric;
+        const bool alphanumeric = glyphs[i].set == graphic_set::alphanumeric;
         if (middle_size && alphanumeric != in_middle_size) {
-            out.push_back(alphanumeric ? 0x89 : 0x8A); // MSZ, NSZ
+            w.out.push_back(alphanumeric ? 0x89 : 0x8A); // MSZ, NSZ
             in_middle_size = alphanumeric;
         }
-        if (g.set == graphic_set::space) {
-            out.push_back(0x20); // SP
-            continue;
-        }
-        const int set = static_cast<int>(g.set);
-        if (g.set == graphic_set::kanji) {
-            if (gl != 0) {
-                out.push_back(0x0F); // LS0
-                gl = 0;
-            }
-            out.push_back(static_cast<uint8_t>(g.code >> 8));
-            out.push_back(static_cast<uint8_t>(g.code & 0xFF));
-            continue;
-        }
-        const bool kana = set >= 2;
-        const bool lone = (i == 0 || glyphs[i - 1].set != g.set) &&
-                          (i + 1 == glyphs.size() || glyphs[i + 1].set != g.set);
-        if (style == shift_style::single_shift && kana && lone && gl != set) {
-            out.push_back(set == 2 ? 0x19 : 0x1D); // SS2, SS3: one character only
-            out.push_back(static_cast<uint8_t>(g.code));
-            continue;
-        }
-        const bool use_gr =
-            style == shift_style::right_half || (style == shift_style::single_shift && kana);
-        if (use_gr) {
-            if (gr != set) {
-                constexpr std::array<uint8_t, 4> locking_right{0, 0x7E, 0x7D, 0x7C}; // LS1R…LS3R
-                out.push_back(0x1B);
-                out.push_back(locking_right[static_cast<size_t>(set)]);
-                gr = set;
-            }
-            out.push_back(static_cast<uint8_t>(g.code | 0x80));
-            continue;
-        }
-        if (gl != set) {
-            if (set == 1) {
-                out.push_back(0x0E); // LS1
-            } else {
-                out.push_back(0x1B);
-                out.push_back(set == 2 ? 0x6E : 0x6F); // LS2, LS3
-            }
-            gl = set;
-        }
-        out.push_back(static_cast<uint8_t>(g.code));
+        const bool lone = (i == 0 || glyphs[i - 1].set != glyphs[i].set) &&
+                          (i + 1 == glyphs.size() || glyphs[i + 1].set != glyphs[i].set);
+        arib_write_glyph(w, glyphs[i], style, lone);
     }
     if (in_middle_size) {
-        out.push_back(0x8A); // NSZ
+        w.out.push_back(0x8A); // NSZ
     }
-    return out;
+    return w.out;
 }
 
 // ---- the invented network ----

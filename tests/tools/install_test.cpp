@@ -3,24 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "run_satsi.h"
+#include "stream_builder.h"
 
 namespace sb = stream_builder;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The regular files below root, as paths relative to it.
 std::set<std::string> files_below(const fs::path& root) {
@@ -68,7 +60,7 @@ TEST(install, lays_out_the_binary_the_manual_page_and_the_readme) {
         const sb::run_output page =
             sb::run_program(SATSI_GZIP, {"-dc", prefix + "/share/man/man1/satsi.1.gz"});
         EXPECT_EQ(page.status, 0);
-        EXPECT_EQ(page.out, read_file(SATSI_MAN_PAGE));
+        EXPECT_EQ(page.out, sb::read_file(SATSI_MAN_PAGE));
     }
 }
 
