@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_satsi.h"
+#include "stream_builder.h"
 
 namespace sb = stream_builder;
 
@@ -24,6 +25,27 @@ std::string usage_for(const std::string& program) {
 
 std::string empty_file() {
     return sb::temp_file({});
+}
+
+// One transport stream on BS-1 with one television service, so that each mode prints
+// differently.
+std::string one_service_network() {
+    const std::vector<sb::nit_entry> entries{{0x4010, 4, sb::satellite_delivery_descriptor({})}};
+    const uint8_t name[] = {0x0E, 0x41}; // LS1, Alphanumeric "A"
+    sb::sdt_service service;
+    service.service_id = 257;
+    service.EIT_schedule_flag = 1;
+    service.EIT_present_following_flag = 1;
+    service.descriptors = sb::service_descriptor(0x01, {}, name);
+    sb::section_fields nit;
+    nit.table_id = 0x40;
+    sb::section_fields sdt;
+    sdt.table_id = 0x42;
+    sdt.table_id_extension = 0x4010;
+    sb::stream s;
+    s.add_section(0x10, sb::nit_section(4, entries, nit));
+    s.add_section(0x11, sb::sdt_section(sdt, 4, std::vector<sb::sdt_service>{service}));
+    return sb::temp_file(s.data);
 }
 
 } // namespace
@@ -73,11 +95,7 @@ TEST(satsi_command_line, messages_and_statuses) {
         {{missing}, "file open error.\n", 1},
         {{sb::temp_directory()}, "file open error.\n", 1},
         {{file}, "", 0},
-        {{file, "3", "extra", "more"}, "", 0},
-        {{file, "abc"}, "", 0},
-        {{file, ""}, "", 0},
-        {{file, " 2"}, "", 0},
-        {{file, "5.9"}, "", 0},
+        {{file, "5"}, "", 0},
         {{file, "0"}, "mode error.\n", 1},
         {{file, "6"}, "mode error.\n", 1},
         {{file, "-1"}, "mode error.\n", 1},
@@ -96,5 +114,37 @@ TEST(satsi_command_line, messages_and_statuses) {
         EXPECT_EQ(run.out, c.out) << label;
         EXPECT_EQ(run.status, c.status) << label;
         EXPECT_EQ(run.err, "") << label;
+    }
+}
+
+TEST(satsi_command_line, the_mode_argument_selects_what_is_printed) {
+    const std::string nit_text = "nid=    4, tsid=16400, onid=    4, f= 1172748, op=1100, wef=1, "
+                                 "p=1, m= 8, sr= 288600, fi= 8\n";
+    const std::string nit_numeric = "01\t0\t11727480\t1049480\t16400\t0x4010\n";
+    const std::string sdt_text = "tsid=16400, onid=    4, sid=  257, eudf=0, esf=1, epff=1, rs=4, "
+                                 "fcm=0, st=0x01, spn=, sn=\x82\x60\n";
+    const std::string sdt_numeric = "01\t0\t11727480\t1049480\t16400\t0x4010\t257\t\x82\x60\n";
+    const std::string file = one_service_network();
+    struct case_t {
+        std::vector<std::string> mode_args;
+        std::string out;
+    };
+    const std::vector<case_t> cases = {
+        {{}, nit_text},
+        {{"abc"}, nit_text},
+        {{""}, nit_text},
+        {{"1"}, nit_text},
+        {{" 2"}, nit_numeric},
+        {{"2x"}, nit_numeric},
+        {{"3", "extra", "more"}, sdt_text},
+        {{"+4"}, nit_text + sdt_text},
+        {{"5.9"}, sdt_numeric},
+    };
+    for (const case_t& c : cases) {
+        std::vector<std::string> args{file};
+        args.insert(args.end(), c.mode_args.begin(), c.mode_args.end());
+        const sb::run_output run = sb::run_program(SATSI_BINARY, args);
+        EXPECT_EQ(run.out, c.out) << (c.mode_args.empty() ? "(no mode)" : c.mode_args[0]);
+        EXPECT_EQ(run.status, 0);
     }
 }

@@ -138,6 +138,12 @@ bytes satellite_delivery_descriptor(const satellite_delivery& d) {
         d.west_east_flag, d.polarisation, d.modulation, to_bcd(d.symbol_rate, 7), d.fec_inner);
 }
 
+section_fields nit_actual_fields() {
+    section_fields fields;
+    fields.table_id = 0x40;
+    return fields;
+}
+
 bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fields fields,
                   std::span<const uint8_t> network_descriptors) {
     bytes loop;

@@ -86,9 +86,12 @@ struct nit_entry {
     bytes descriptors;
 };
 
+// The header of a NIT actual section: table_id 0x40, section 0, current.
+section_fields nit_actual_fields();
+
 // A NIT section (table_id from fields, 0x40 by default) for network_id.
 bytes nit_section(int network_id, std::span<const nit_entry> entries,
-                  section_fields fields = {.table_id = 0x40},
+                  section_fields fields = nit_actual_fields(),
                   std::span<const uint8_t> network_descriptors = {});
 
 // Service descriptor (tag 0x48): service_type, provider name, service name.
