@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "broadcast_pids.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;
 
 namespace {
-
-constexpr int nit_pid = 0x10;
-constexpr int sdt_pid = 0x11;
-constexpr int video_pid = 0x100;
-constexpr int audio_pid = 0x110;
 
 // Names in the ARIB STD-B24 8-unit code, each leaning on a different part of it.
 const std::vector<sb::bytes> arib_names = {

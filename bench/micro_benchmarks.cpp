@@ -1,0 +1,163 @@
+// Google Benchmark micro-benchmarks of the three inner loops of a scan: delivering a packet,
+// offering it to a section buffer, converting a name.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "broadcast_pids.h"
+#include "discarding_sink.h"
+#include "psi/section_buffer.h"
+#include "text/arib_text.h"
+#include "ts/ts_reader.h"
+#include "worst_case_stream.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+// Two blocks of the benchmark recording: 8000 packets in the mix of a broadcast.
+const sb::bytes& recording_sample() {
+    static const sb::bytes sample = [] {
+        worst_case_stream recording;
+        sb::bytes out;
+        for (int block = 0; block < 2; ++block) {
+            worst_case_stream_next_block(recording);
+            out.insert(out.end(), recording.stream.data.begin(), recording.stream.data.end());
+        }
+        return out;
+    }();
+    return sample;
+}
+
+// Read position of an endless input that repeats the sample.
+struct cyclic_input {
+    const sb::bytes* bytes;
+    size_t position;
+};
+
+// A read stream that never ends: the sample over and over, with the driver's 1 MiB buffer.
+FILE* open_cyclic_input(cyclic_input& input) {
+    cookie_io_functions_t functions{};
+    functions.read = [](void* cookie, char* buffer, size_t size) {
+        cyclic_input& in = *static_cast<cyclic_input*>(cookie);
+        for (size_t done = 0; done < size;) {
+            const size_t count = std::min(size - done, in.bytes->size() - in.position);
+            std::copy_n(in.bytes->data() + in.position, count, buffer + done);
+            done += count;
+            in.position = (in.position + count) % in.bytes->size();
+        }
+        return static_cast<ssize_t>(size);
+    };
+    FILE* file = fopencookie(&input, "r", functions);
+    std::setvbuf(file, nullptr, _IOFBF, size_t{1} << 20);
+    return file;
+}
+
+void ts_reader_next_mix(benchmark::State& state) {
+    cyclic_input input{&recording_sample(), 0};
+    FILE* file = open_cyclic_input(input);
+    const auto reader = std::make_unique<ts_reader>();
+    ts_reader_init(*reader);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ts_reader_next(*reader, file));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * ts_packet_size);
+    std::fclose(file);
+}
+BENCHMARK(ts_reader_next_mix);
+
+// Readers stopped at each packet of the sample, as section_buffer_push sees them.
+std::vector<std::unique_ptr<ts_reader>> reader_snapshots(const sb::bytes& data) {
+    FILE* file = fmemopen(const_cast<uint8_t*>(data.data()), data.size(), "rb");
+    ts_reader reader;
+    ts_reader_init(reader);
+    std::vector<std::unique_ptr<ts_reader>> out;
+    while (ts_reader_next(reader, file) >= ts_packet_size) {
+        auto& copy = out.emplace_back(std::make_unique<ts_reader>(reader));
+        // The copied view still points into the original's buffer.
+        copy->current_packet.packet_bytes = copy->input_buffer.data() + copy->packet_position;
+    }
+    std::fclose(file);
+    return out;
+}
+
+// Push for PID 0x0010 over the recording's mix: nearly every packet is of another PID.
+void section_buffer_push_mix(benchmark::State& state) {
+    const auto snapshots = reader_snapshots(recording_sample());
+    section_buffer buffer;
+    section_buffer_init(buffer);
+    size_t index = 0;
+    int64_t sections = 0;
+    for (auto _ : state) {
+        const ts_reader& reader = *snapshots[index];
+        while (section_buffer_push(nit_pid, buffer, reader) == 1) {
+            ++sections;
+        }
+        index = index + 1 == snapshots.size() ? 0 : index + 1;
+    }
+    benchmark::DoNotOptimize(sections);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(section_buffer_push_mix);
+
+// Push for the EIT PID over its own packets only: every packet is gathered, sections complete.
+void section_buffer_push_gathering(benchmark::State& state) {
+    const auto all = reader_snapshots(recording_sample());
+    std::vector<const ts_reader*> eit;
+    for (const auto& reader : all) {
+        if (reader->current_packet.PID == eit_pid) {
+            eit.push_back(reader.get());
+        }
+    }
+    section_buffer buffer;
+    section_buffer_init(buffer);
+    size_t index = 0;
+    int64_t sections = 0;
+    for (auto _ : state) {
+        while (section_buffer_push(eit_pid, buffer, *eit[index]) == 1) {
+            ++sections;
+        }
+        index = index + 1 == eit.size() ? 0 : index + 1;
+    }
+    state.counters["sections_per_packet"] =
+        benchmark::Counter(static_cast<double>(sections) / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * 184);
+}
+BENCHMARK(section_buffer_push_gathering);
+
+// Names of the shapes a service descriptor carries.
+const std::vector<std::vector<uint8_t>>& names() {
+    static const std::vector<std::vector<uint8_t>> all = {
+        {0x0E, 'N', 'H', 'K', ' ', 'B', 'S', '1'},                   // alphanumerics
+        {0x46, 0x7C, 0x4B, 0x5C, 0x4A, 0x7C, 0x41, 0x77, 0x0E, '1'}, // kanji, then a digit
+        [] {                                                         // the longest: 255 bytes
+            std::vector<uint8_t> name;
+            while (name.size() + 7 <= 255) {
+                name.insert(name.end(), {0x0F, 0x46, 0x7C, 0xA4, 0xA2, 0x0E, 'A'});
+            }
+            return name;
+        }(),
+    };
+    return all;
+}
+
+void print_arib_text_to_name(benchmark::State& state) {
+    static FILE* const sink = discarding_sink_open();
+    const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) {
+        print_arib_text_to(sink, static_cast<int32_t>(name.size()), name.data());
+    }
+    std::fflush(sink);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));
+}
+BENCHMARK(print_arib_text_to_name)->Arg(0)->Arg(1)->Arg(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
