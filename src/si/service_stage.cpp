@@ -1,5 +1,38 @@
 #include "si/service_stage.h"
 
+#include "si/sdt_section.h"
+#include "si/section_intake.h"
+#include "si/si_lines.h"
+
+namespace {
+
+// Walks one complete SDT section whose transport stream is pending in the table: marks it done
+// and prints run_mode's line for each service descriptor of its services.
+void service_stage_interpret(service_stage& stage, int32_t run_mode) {
+    sdt_walk walk{};
+    if (!sdt_walk_begin(walk, stage.sdt_section)) {
+        return;
+    }
+    ts_table& table = *stage.table;
+    const int32_t index =
+        ts_table_find_pending(table, walk.original_network_id, walk.transport_stream_id);
+    if (index == table.count) {
+        return; // not in the network's NIT, or already printed
+    }
+    // Marked before the services are read, so that a stream without printable services is done.
+    ts_table_mark_done(table, index);
+    const ts_entry& entry = table.entries[static_cast<size_t>(index)];
+    sdt_service service{};
+    while (sdt_walk_next(walk, service)) {
+        service_descriptor descriptor{};
+        while (sdt_service_next_descriptor(service, descriptor)) {
+            print_sdt_line(stage.out, run_mode, entry, service, descriptor);
+        }
+    }
+}
+
+} // namespace
+
 void service_stage_init(service_stage& stage, ts_table& table, FILE* out) {
     section_buffer_init(stage.sdt_section);
     stage.table = &table;
@@ -8,7 +41,13 @@ void service_stage_init(service_stage& stage, ts_table& table, FILE* out) {
 
 scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader,
                                          int32_t run_mode) {
-    section_buffer_push(service_description_pid, stage.sdt_section, reader);
-    (void)run_mode;
-    return scan_result::scan_continue; // SDT reader pending
+    // SDT sections mean nothing until the NIT has said which transport streams to look for.
+    section_intake_packet(
+        service_description_pid, stage.sdt_section, reader,
+        [&stage] { return stage.table->count > 0; },
+        [&stage, run_mode] { service_stage_interpret(stage, run_mode); });
+    if (ts_table_all_done(*stage.table)) {
+        return scan_result::scan_end;
+    }
+    return scan_result::scan_continue;
 }

@@ -1,15 +1,21 @@
 #include "si/si_lines.h"
 
 #include "si/si_values.h"
+#include "text/arib_text.h"
 
 namespace {
 
-// The six tuning columns of a numeric line, without a line end.
+// The six columns that the NIT's and the SDT's numeric lines share, without a line end.
 void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t frequency) {
     std::fprintf(out, "%02d\t%d\t%d\t%d\t%d\t0x%04X", transponder_number(transport_stream_id),
                  relative_stream_number(transport_stream_id), frequency_khz(frequency),
                  intermediate_frequency_khz(frequency), transport_stream_id,
                  static_cast<unsigned>(transport_stream_id));
+}
+
+// One name of a service descriptor in Shift_JIS.
+void print_name(FILE* out, std::span<const uint8_t> name) {
+    print_arib_text_to(out, static_cast<int32_t>(name.size()), name.data());
 }
 
 } // namespace
@@ -29,6 +35,28 @@ void print_nit_numeric_line(FILE* out, int32_t transport_stream_id, int32_t freq
     std::fputc('\n', out);
 }
 
+void print_sdt_text_line(FILE* out, const ts_entry& entry, const sdt_service& service,
+                         const service_descriptor& descriptor) {
+    std::fprintf(out, "tsid=%5d, onid=%5d, sid=%5d", entry.transport_stream_id,
+                 entry.original_network_id, service.service_id);
+    std::fprintf(out, ", eudf=%1d, esf=%1d, epff=%1d, rs=%1d, fcm=%1d",
+                 service.EIT_user_defined_flags, service.EIT_schedule_flag,
+                 service.EIT_present_following_flag, service.running_status, service.free_CA_mode);
+    std::fprintf(out, ", st=0x%02X, spn=", static_cast<unsigned>(descriptor.service_type));
+    print_name(out, descriptor.provider_name);
+    std::fputs(", sn=", out);
+    print_name(out, descriptor.service_name);
+    std::fputc('\n', out);
+}
+
+void print_sdt_numeric_line(FILE* out, const ts_entry& entry, const sdt_service& service,
+                            const service_descriptor& descriptor) {
+    print_tuning_columns(out, entry.transport_stream_id, entry.frequency);
+    std::fprintf(out, "\t%d\t", service.service_id);
+    print_name(out, descriptor.service_name);
+    std::fputc('\n', out);
+}
+
 void print_nit_line(FILE* out, int32_t run_mode, int32_t network_id,
                     const nit_transport_stream& stream, const satellite_delivery_system& delivery) {
     if (run_mode_nit_text(run_mode)) {
@@ -37,5 +65,17 @@ void print_nit_line(FILE* out, int32_t run_mode, int32_t network_id,
     }
     if (run_mode_nit_numeric(run_mode)) {
         print_nit_numeric_line(out, stream.transport_stream_id, delivery.frequency);
+    }
+}
+
+void print_sdt_line(FILE* out, int32_t run_mode, const ts_entry& entry, const sdt_service& service,
+                    const service_descriptor& descriptor) {
+    if (run_mode_sdt_text(run_mode)) {
+        print_sdt_text_line(out, entry, service, descriptor);
+        return;
+    }
+    if (run_mode_sdt_numeric(run_mode) &&
+        descriptor.service_type == digital_television_service_type) {
+        print_sdt_numeric_line(out, entry, service, descriptor);
     }
 }

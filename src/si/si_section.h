@@ -6,8 +6,8 @@
 #include "psi/section_buffer.h"
 #include "ts/byte_view.h"
 
-// The NIT's and the SDT's fixed fields with the CRC_32 take 12 bytes after section_length, so a
-// shorter section holds nothing to read.
+// With a section_length of 12 or less an SDT has no byte of service loop before its CRC_32, and a
+// NIT no room for its two loop lengths and its CRC_32: there is nothing to read.
 inline constexpr int32_t si_section_min_length = 13;
 
 // True for a completed section that is long enough, currently applicable and the first section

@@ -49,6 +49,12 @@ stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_le
             static_cast<uint8_t>(descriptors_length)};
 }
 
+stream_builder::bytes sdt_from_loop(int transport_stream_id, const stream_builder::bytes& loop) {
+    stream_builder::section_fields fields = section_header(0x42, transport_stream_id);
+    fields.with_crc = false;
+    return stream_builder::build_section(fields, joined({{0x00, 0x04, 0xFF}, loop}));
+}
+
 std::vector<header_case> common_header_cases() {
     using fields = stream_builder::section_fields;
     return {

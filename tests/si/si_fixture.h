@@ -35,6 +35,10 @@ stream_builder::bytes nit_from_loop(int network_id, int network_descriptors_leng
 // bytes of descriptors to follow.
 stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_length);
 
+// An SDT actual section of transport_stream_id in network 4 from a hand-made service loop, with
+// a CRC_32 of zeros, for loops that sdt_section cannot write.
+stream_builder::bytes sdt_from_loop(int transport_stream_id, const stream_builder::bytes& loop);
+
 // A variation of a section's header and whether a table reader accepts the section with it.
 struct header_case {
     const char* what;

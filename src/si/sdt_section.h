@@ -1,0 +1,57 @@
+// The walk of an SDT section, actual or other, and its service descriptors (ARIB STD-B10 Part 2),
+// apart from what a front end prints.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "psi/section_buffer.h"
+#include "si/descriptor_loop.h"
+#include "ts/byte_view.h"
+
+inline constexpr int32_t sdt_actual_table_id = 0x42;
+inline constexpr int32_t sdt_other_table_id = 0x46;
+inline constexpr int32_t service_descriptor_tag = 0x48;
+inline constexpr int32_t digital_television_service_type = 0x01;
+
+// An SDT section under walk: the transport stream it describes and its service loop.
+struct sdt_walk {
+    byte_view section;
+    int32_t transport_stream_id; // the section's table_id_extension
+    int32_t original_network_id;
+    int64_t position; // offset of the next service
+    int64_t end;      // the end of the service loop, before the CRC_32
+};
+
+// One service of the loop, with its descriptor loop still to be walked.
+struct sdt_service {
+    int32_t service_id;
+    int32_t EIT_user_defined_flags;
+    int32_t EIT_schedule_flag;
+    int32_t EIT_present_following_flag;
+    int32_t running_status;
+    int32_t free_CA_mode;
+    descriptor_loop descriptors;
+};
+
+// A service descriptor; both names lie inside the section, still in the ARIB 8-unit code.
+struct service_descriptor {
+    int32_t service_type;
+    std::span<const uint8_t> provider_name;
+    std::span<const uint8_t> service_name;
+};
+
+// True for a section whose services are printed: SDT actual or other, long enough for its fixed
+// fields and one byte of service loop, current, and the first section of the table.
+bool sdt_section_accepted(const section_buffer& buffer);
+
+// Starts the walk of the completed section in buffer; false when it is not accepted.
+bool sdt_walk_begin(sdt_walk& walk, const section_buffer& buffer);
+
+// Steps to the next service while one byte of the loop remains and the service's five fixed
+// bytes lie in the section; false at the end.
+bool sdt_walk_next(sdt_walk& walk, sdt_service& service);
+
+// Steps to the next service descriptor of the service that has a length above 2 and whose names
+// lie in the section; false at the end of its loop.
+bool sdt_service_next_descriptor(sdt_service& service, service_descriptor& found);
