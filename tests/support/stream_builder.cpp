@@ -304,7 +304,8 @@ bool write_file(const std::string& path, std::span<const uint8_t> data) {
     if (file == nullptr) {
         return false;
     }
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    const bool written =
+        data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
     return std::fclose(file) == 0 && written;
 }
 
