@@ -19,8 +19,8 @@ constexpr int nit_pid = 0x10;
 constexpr int sdt_pid = 0x11;
 
 // Names in the ARIB 8-unit code and their Shift_JIS form.
-const sb::bytes nhk_arib = {0x0E, 'N', 'H', 'K'}; // LS1, then Alphanumeric
-const std::string nhk_sjis = "\x82\x6D\x82\x67\x82\x6A";
+const sb::bytes latin_arib = {0x0E, 'Q', 'Z', 'X'}; // LS1, then Alphanumeric
+const std::string latin_sjis = "\x82\x70\x82\x79\x82\x77";
 const sb::bytes kanji_hiragana_arib = {0x30, 0x21, 0xA2, 0xA4}; // a Kanji pair, GR Hiragana
 const std::string kanji_hiragana_sjis = "\x88\x9F\x82\xA0\x82\xA2";
 
@@ -57,10 +57,10 @@ sb::bytes network_nit() {
 // The services of each transport stream of network_nit.
 std::vector<sb::sdt_service> services_of_4010() {
     sb::sdt_service television =
-        sdt_service_of(101, sb::service_descriptor(1, nhk_arib, kanji_hiragana_arib));
+        sdt_service_of(101, sb::service_descriptor(1, latin_arib, kanji_hiragana_arib));
     television.EIT_schedule_flag = 1;
     television.EIT_present_following_flag = 1;
-    sb::sdt_service data = sdt_service_of(102, sb::service_descriptor(0xC0, {}, nhk_arib));
+    sb::sdt_service data = sdt_service_of(102, sb::service_descriptor(0xC0, {}, latin_arib));
     data.EIT_user_defined_flags = 2;
     data.EIT_present_following_flag = 1;
     data.running_status = 1;
@@ -75,11 +75,11 @@ std::vector<sb::sdt_service> services_of_4011() {
 }
 
 std::vector<sb::sdt_service> services_of_4031() {
-    return {sdt_service_of(301, sb::service_descriptor(1, {}, nhk_arib))};
+    return {sdt_service_of(301, sb::service_descriptor(1, {}, latin_arib))};
 }
 
 std::vector<sb::sdt_service> services_of_4050() {
-    return {sdt_service_of(501, sb::service_descriptor(1, nhk_arib, nhk_arib))};
+    return {sdt_service_of(501, sb::service_descriptor(1, latin_arib, latin_arib))};
 }
 
 const std::string nit_lines =
@@ -89,18 +89,18 @@ const std::string nit_lines =
     "nid=    4, tsid=16433, onid=    4, f= 1180420, op=1100, wef=1, p=1, m= 8, sr= 288600, fi= 8\n";
 const std::string lines_4010 =
     "tsid=16400, onid=    4, sid=  101, eudf=0, esf=1, epff=1, rs=4, fcm=0, st=0x01, spn=" +
-    nhk_sjis + ", sn=" + kanji_hiragana_sjis +
+    latin_sjis + ", sn=" + kanji_hiragana_sjis +
     "\n"
     "tsid=16400, onid=    4, sid=  102, eudf=2, esf=0, epff=1, rs=1, fcm=1, st=0xC0, spn=, sn=" +
-    nhk_sjis + "\n";
+    latin_sjis + "\n";
 const std::string lines_4011 =
     "tsid=16401, onid=    4, sid=  202, eudf=0, esf=0, epff=0, rs=4, fcm=0, st=0xA1, spn=, sn=\n";
 const std::string lines_4031 =
     "tsid=16433, onid=    4, sid=  301, eudf=0, esf=0, epff=0, rs=4, fcm=0, st=0x01, spn=, sn=" +
-    nhk_sjis + "\n";
+    latin_sjis + "\n";
 const std::string lines_4050 =
     "tsid=16464, onid=    4, sid=  501, eudf=0, esf=0, epff=0, rs=4, fcm=0, st=0x01, spn=" +
-    nhk_sjis + ", sn=" + nhk_sjis + "\n";
+    latin_sjis + ", sn=" + latin_sjis + "\n";
 
 // The whole network: an SDT section before the NIT (dropped, the table being empty), the NIT,
 // then the SDT sections of other (0x46) and actual (0x42) transport streams with repetitions,
@@ -140,13 +140,13 @@ TEST(service_stage, prints_each_transport_streams_services_once_in_section_order
         {4, nit_lines + services},
         // Television services only; the stream without a satellite delivery system descriptor
         // shows its frequency of -1.
-        {5, "03\t1\t11804200\t1126200\t16433\t0x4031\t301\t" + nhk_sjis +
+        {5, "03\t1\t11804200\t1126200\t16433\t0x4031\t301\t" + latin_sjis +
                 "\n"
                 "01\t0\t11727480\t1049480\t16400\t0x4010\t101\t" +
                 kanji_hiragana_sjis +
                 "\n"
                 "05\t0\t-10\t-10678010\t16464\t0x4050\t501\t" +
-                nhk_sjis + "\n"},
+                latin_sjis + "\n"},
     };
     for (const case_t& c : cases) {
         const sb::run_output run = si_fixture::run_satsi(stream, c.run_mode);
@@ -236,7 +236,7 @@ TEST(service_stage, ends_the_scan_with_the_packet_that_completes_the_last_pendin
     std::vector<sb::sdt_service> long_list;
     for (int sid = 0; sid < 20; ++sid) {
         long_list.push_back(
-            sdt_service_of(0x400 + sid, sb::service_descriptor(0xC0, {}, nhk_arib)));
+            sdt_service_of(0x400 + sid, sb::service_descriptor(0xC0, {}, latin_arib)));
     }
     sb::stream stream;
     stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010())); // packet 0
