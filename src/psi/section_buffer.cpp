@@ -36,6 +36,8 @@ constexpr payload_range payload_range_of(int32_t adaptation_field_length) {
     return {adaptation_field_length + 5, ts_packet_size - 5 - adaptation_field_length};
 }
 
+// True while no section is being gathered; a finished record has been made idle before this is
+// asked.
 constexpr bool is_idle(const section_buffer& buffer) {
     return buffer.fill < 0;
 }

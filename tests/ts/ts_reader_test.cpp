@@ -57,9 +57,8 @@ std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last
     while ((result = ts_reader_next(reader, file)) >= 188) {
         const ts_packet& p = reader.current_packet;
         EXPECT_EQ(p.packet_bytes[0], 0x47);
-        out.push_back(
-            {p.PID, p.continuity_counter, reader.duplicate_count, reader.continuity_error,
-             p.packet_bytes[p.adaptation_field_length < 0 ? 4 : 5 + p.adaptation_field_length]});
+        out.push_back({p.PID, p.continuity_counter, reader.duplicate_count, reader.continuity_error,
+                       p.packet_bytes[std::min(187, 5 + p.adaptation_field_length)]});
     }
     std::fclose(file);
     if (last_result != nullptr) {
@@ -159,6 +158,7 @@ TEST(ts_reader, resynchronises_on_the_sync_byte) {
         const char* name;
         std::vector<uint8_t> bytes;
         std::vector<uint8_t> markers;
+        int32_t end_result; // what the call after the last packet returns
     };
     std::vector<uint8_t> garbage_first(37, 0x00);
     garbage_first.insert(garbage_first.end(), a.begin(), a.end());
@@ -179,11 +179,12 @@ TEST(ts_reader, resynchronises_on_the_sync_byte) {
     tail.insert(tail.end(), b.begin(), b.begin() + 100);
 
     const case_t cases[] = {
-        {"garbage before the first packet", garbage_first, {1, 2}},
-        {"garbage between packets", between, {1, 2}},
-        {"stray sync byte", stray, {0x55, 3}},
-        {"truncated tail", tail, {1}},
-        {"no sync byte at all", std::vector<uint8_t>(5000, 0x12), {}},
+        {"garbage before the first packet", garbage_first, {1, 2}, 0},
+        {"garbage between packets", between, {1, 2}, 0},
+        {"stray sync byte", stray, {0x55, 3}, 0},
+        // The bytes from the last sync byte to the end of the file are never delivered.
+        {"truncated tail", tail, {1}, 100},
+        {"no sync byte at all", std::vector<uint8_t>(5000, 0x12), {}, 0},
     };
     for (const case_t& c : cases) {
         std::vector<uint8_t> markers;
@@ -192,7 +193,7 @@ TEST(ts_reader, resynchronises_on_the_sync_byte) {
             markers.push_back(d.first_payload_byte);
         }
         EXPECT_EQ(markers, c.markers) << c.name;
-        EXPECT_LT(result, 188) << c.name;
+        EXPECT_EQ(result, c.end_result) << c.name;
     }
 }
 
@@ -208,7 +209,6 @@ TEST(ts_reader, duplicate_test) {
         f.pid = 0x200;
         f.adaptation_field_control = 3;
         f.continuity_counter = cc;
-        f.adaptation_field_length = af_length;
         f.pcr = pcr;
         f.payload = {0x77};
         f.adaptation_field_length = std::max(af_length, 7);
