@@ -247,9 +247,11 @@ void skip_continuity_counter(sb::stream& s) {
 TEST(section_buffer, gathers_and_completes_sections) {
     const sb::bytes s172 = long_section(172, 7);
     const sb::bytes s173 = long_section(173, 8);
-    const auto with_adaptation_field = [](const sb::bytes& section) {
+    const sb::bytes s182 = long_section(182, 13);
+    const sb::bytes s183 = long_section(183, 14);
+    const auto with_adaptation_field = [](const sb::bytes& section, int length = 10) {
         return built([&](sb::stream& s) {
-            add_packet(s, nit_packet_with_adaptation_field(10, pointed_payload(section), true));
+            add_packet(s, nit_packet_with_adaptation_field(length, pointed_payload(section), true));
         });
     };
     const std::vector<stream_case> cases = {
@@ -281,6 +283,18 @@ TEST(section_buffer, gathers_and_completes_sections) {
         {"a 173-byte section does not fit behind an adaptation field of length 10",
          with_adaptation_field(s173),
          {{{}, {172}}}},
+        {"an adaptation field of length 0 leaves 182 bytes behind the pointer_field",
+         with_adaptation_field(s182, 0),
+         {{{s182}, {-2, -1}}}},
+        {"a 183-byte section does not fit behind an adaptation field of length 0",
+         with_adaptation_field(s183, 0),
+         {{{}, {182}}}},
+        {"a packet without a section start gathers from behind its adaptation field",
+         built([](sb::stream& s) {
+             add_pointed(s, 0, std::span(s300).first(183));
+             add_packet(s, nit_packet_with_adaptation_field(10, rest_of(s300, 183), false));
+         }),
+         {{{}, {183}}, {{s300}, {-2, -1}}}},
     };
     expect_assembly(cases);
 }
@@ -378,6 +392,15 @@ TEST(section_buffer, refuses_packets_while_gathering) {
              add_pointed(s, 0, std::span(s212).first(183));
              skip_continuity_counter(s);
              add_sections(s, {s40});
+         }),
+         {{{}, {183}}, {{s40}, {-2, -1}}}},
+        {"a continuity error with a section start begins the new one at its pointer_field",
+         built([](sb::stream& s) {
+             add_pointed(s, 0, std::span(s212).first(183));
+             skip_continuity_counter(s);
+             sb::bytes behind(25, 0x5A); // the end of a section that was not gathered
+             behind.insert(behind.end(), s40.begin(), s40.end());
+             add_pointed(s, 25, behind);
          }),
          {{{}, {183}}, {{s40}, {-2, -1}}}},
         {"transport_error_indicator on a section start while idle",
