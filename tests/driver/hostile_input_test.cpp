@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -154,19 +153,8 @@ sb::bytes with_junk_between_packets(const sb::bytes& data) {
     return out;
 }
 
-// A file that holds data. An empty file is made here: write_file would hand fwrite the null
-// data() of an empty vector, which UBSan reports under g++.
-std::string file_of(const sb::bytes& data) {
-    if (!data.empty()) {
-        return sb::temp_file(data);
-    }
-    const std::string path = sb::temp_directory() + "/empty.ts";
-    std::fclose(std::fopen(path.c_str(), "wb"));
-    return path;
-}
-
 sb::run_output run_on(const sb::bytes& data, int run_mode) {
-    return sb::run_program(SATSI_BINARY, {file_of(data), std::to_string(run_mode)});
+    return sb::run_program(SATSI_BINARY, {sb::temp_file(data), std::to_string(run_mode)});
 }
 
 struct hostile_case {
