@@ -71,14 +71,22 @@ void ts_reader_next_mix(benchmark::State& state) {
 }
 BENCHMARK(ts_reader_next_mix);
 
-// Readers stopped at each packet of the sample, as section_buffer_push sees them.
-std::vector<std::unique_ptr<ts_reader>> reader_snapshots(const sb::bytes& data) {
+using reader_snapshots = std::vector<std::unique_ptr<ts_reader>>;
+
+// Readers stopped at the packets of the sample that keep accepts, at most limit of them, as
+// section_buffer_push sees them. Each copy holds the reader's 32 KiB continuity table, so only
+// a few hundred are taken: the benchmark is to measure push, not cache misses on the copies.
+reader_snapshots take_snapshots(size_t limit, bool (*keep)(const ts_packet&)) {
+    const sb::bytes& data = recording_sample();
     FILE* file = fmemopen(const_cast<uint8_t*>(data.data()), data.size(), "rb");
-    ts_reader reader;
-    ts_reader_init(reader);
-    std::vector<std::unique_ptr<ts_reader>> out;
-    while (ts_reader_next(reader, file) >= ts_packet_size) {
-        auto& copy = out.emplace_back(std::make_unique<ts_reader>(reader));
+    const auto reader = std::make_unique<ts_reader>();
+    ts_reader_init(*reader);
+    reader_snapshots out;
+    while (out.size() < limit && ts_reader_next(*reader, file) >= ts_packet_size) {
+        if (!keep(reader->current_packet)) {
+            continue;
+        }
+        auto& copy = out.emplace_back(std::make_unique<ts_reader>(*reader));
         // The copied view still points into the original's buffer.
         copy->current_packet.packet_bytes = copy->input_buffer.data() + copy->packet_position;
     }
@@ -86,47 +94,34 @@ std::vector<std::unique_ptr<ts_reader>> reader_snapshots(const sb::bytes& data) 
     return out;
 }
 
-// Push for PID 0x0010 over the recording's mix: nearly every packet is of another PID.
-void section_buffer_push_mix(benchmark::State& state) {
-    const auto snapshots = reader_snapshots(recording_sample());
+// Offers the snapshots' packets in turn to one record of pid, each as the stages do, until push
+// returns 0; one iteration per packet.
+void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& snapshots) {
     section_buffer buffer;
     section_buffer_init(buffer);
     size_t index = 0;
     int64_t sections = 0;
     for (auto _ : state) {
-        const ts_reader& reader = *snapshots[index];
-        while (section_buffer_push(nit_pid, buffer, reader) == 1) {
+        while (section_buffer_push(pid, buffer, *snapshots[index]) == 1) {
             ++sections;
         }
         index = index + 1 == snapshots.size() ? 0 : index + 1;
     }
-    benchmark::DoNotOptimize(sections);
+    state.counters["sections_per_packet"] =
+        benchmark::Counter(static_cast<double>(sections) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
+}
+
+// Push for PID 0x0010 over the recording's mix: nearly every packet is of another PID.
+void section_buffer_push_mix(benchmark::State& state) {
+    push_in_turn(state, nit_pid, take_snapshots(512, [](const ts_packet&) { return true; }));
 }
 BENCHMARK(section_buffer_push_mix);
 
 // Push for the EIT PID over its own packets only: every packet is gathered, sections complete.
 void section_buffer_push_gathering(benchmark::State& state) {
-    const auto all = reader_snapshots(recording_sample());
-    std::vector<const ts_reader*> eit;
-    for (const auto& reader : all) {
-        if (reader->current_packet.PID == eit_pid) {
-            eit.push_back(reader.get());
-        }
-    }
-    section_buffer buffer;
-    section_buffer_init(buffer);
-    size_t index = 0;
-    int64_t sections = 0;
-    for (auto _ : state) {
-        while (section_buffer_push(eit_pid, buffer, *eit[index]) == 1) {
-            ++sections;
-        }
-        index = index + 1 == eit.size() ? 0 : index + 1;
-    }
-    state.counters["sections_per_packet"] =
-        benchmark::Counter(static_cast<double>(sections) / static_cast<double>(state.iterations()));
-    state.SetItemsProcessed(state.iterations());
+    push_in_turn(state, eit_pid,
+                 take_snapshots(512, [](const ts_packet& p) { return p.PID == eit_pid; }));
     state.SetBytesProcessed(state.iterations() * 184);
 }
 BENCHMARK(section_buffer_push_gathering);
