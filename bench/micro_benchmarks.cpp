@@ -75,7 +75,7 @@ using reader_snapshots = std::vector<std::unique_ptr<ts_reader>>;
 
 // Readers stopped at the packets of the sample that keep accepts, at most limit of them, as
 // section_buffer_push sees them. Each copy holds the reader's 32 KiB continuity table, so only
-// a few hundred are taken: the benchmark is to measure push, not cache misses on the copies.
+// a few dozen are taken, so that the benchmark measures push and not cache misses on the copies.
 reader_snapshots take_snapshots(size_t limit, bool (*keep)(const ts_packet&)) {
     const sb::bytes& data = recording_sample();
     FILE* file = fmemopen(const_cast<uint8_t*>(data.data()), data.size(), "rb");
@@ -112,16 +112,19 @@ void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& 
     state.SetItemsProcessed(state.iterations());
 }
 
-// Push for PID 0x0010 over the recording's mix: nearly every packet is of another PID.
-void section_buffer_push_mix(benchmark::State& state) {
-    push_in_turn(state, nit_pid, take_snapshots(512, [](const ts_packet&) { return true; }));
+// Push for PID 0x0010 over the elementary stream packets that make up nearly all of a
+// recording: the case that every packet of a scan meets twice.
+void section_buffer_push_other_pid(benchmark::State& state) {
+    push_in_turn(state, nit_pid, take_snapshots(64, [](const ts_packet& p) {
+                     return p.PID == video_pid || p.PID == audio_pid || p.PID == null_pid;
+                 }));
 }
-BENCHMARK(section_buffer_push_mix);
+BENCHMARK(section_buffer_push_other_pid);
 
 // Push for the EIT PID over its own packets only: every packet is gathered, sections complete.
 void section_buffer_push_gathering(benchmark::State& state) {
     push_in_turn(state, eit_pid,
-                 take_snapshots(512, [](const ts_packet& p) { return p.PID == eit_pid; }));
+                 take_snapshots(64, [](const ts_packet& p) { return p.PID == eit_pid; }));
     state.SetBytesProcessed(state.iterations() * 184);
 }
 BENCHMARK(section_buffer_push_gathering);
