@@ -18,8 +18,8 @@ shim=$build_dir/bench/libsatsi_count_allocations.so
 
 # The satsi_bench target builds all of this before it calls the script.
 if [ -z "${SATSI_BENCH_BUILT:-}" ]; then
-  cmake --build "$build_dir" --target satsi satsi_bench_stream satsi_micro_benchmarks \
-    satsi_count_allocations satsi_bench_recording
+  cmake --build "$build_dir" --target satsi satsi_bench_stream satsi_bench_floor \
+    satsi_micro_benchmarks satsi_count_allocations satsi_bench_recording
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time"; exit 2; }
 "$build_dir/bench/satsi_bench_stream" "$small" 16
@@ -57,14 +57,21 @@ time_us() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+floor=$build_dir/bench/satsi_bench_floor
 cat_times=()
 satsi_times=()
+blocks_times=()
+reader_times=()
 for ((run = 0; run < runs; run++)); do
   cat_times+=("$(time_us cat "$big")")
   satsi_times+=("$(time_us "$satsi" "$big" 4)")
+  blocks_times+=("$(time_us "$floor" "$big" blocks)")
+  reader_times+=("$(time_us "$floor" "$big" reader)")
 done
 cat_us=$(printf '%s\n' "${cat_times[@]}" | median)
 satsi_us=$(printf '%s\n' "${satsi_times[@]}" | median)
+blocks_us=$(printf '%s\n' "${blocks_times[@]}" | median)
+reader_us=$(printf '%s\n' "${reader_times[@]}" | median)
 echo "== wall time, median of $runs alternating runs on the cached file"
 echo "cat   runs (us): ${cat_times[*]}"
 echo "satsi runs (us): ${satsi_times[*]}"
@@ -72,6 +79,11 @@ awk -v c="$cat_us" -v s="$satsi_us" -v n="$size" -v p="$packets" 'BEGIN {
   printf "cat FILE > /dev/null : %8.1f ms  %6.2f GB/s\n", c / 1000, n / c / 1000
   printf "satsi FILE 4         : %8.1f ms  %6.2f GB/s  %5.1f ns/packet\n", s / 1000, n / s / 1000, s * 1000 / p
   printf "ratio satsi / cat    : %8.2f (target 2.0, stretch 1.5)\n", s / c
+}'
+echo "== the lower layers alone (128 KiB stdio buffer), as ratios to cat"
+awk -v c="$cat_us" -v b="$blocks_us" -v r="$reader_us" 'BEGIN {
+  printf "2048-byte block reads only : %8.1f ms  %5.2f\n", b / 1000, b / c
+  printf "ts_reader_next, no stage   : %8.1f ms  %5.2f\n", r / 1000, r / c
 }'
 
 echo "== peak resident set size (/usr/bin/time -v)"
