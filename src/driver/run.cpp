@@ -36,8 +36,11 @@ class service_scan_stage final : public scan_stage {
 };
 
 // A large stdio buffer behind the reader's 2048-byte block reads keeps the scan off the
-// system-call path.
-constexpr size_t input_stream_buffer_size = size_t{1} << 20;
+// system-call path. It must be given: with a null buffer glibc ignores the size and reads in
+// st_blksize blocks (4 KiB). 128 KiB reads cost the kernel no more than cat's own, and the
+// buffer keeps the resident set small.
+constexpr size_t input_stream_buffer_size = size_t{128} << 10;
+char input_stream_buffer[input_stream_buffer_size];
 
 // True when the open stream is a directory, which opens but cannot be read as a file.
 bool is_directory(FILE* file) {
@@ -91,7 +94,7 @@ int satsi_main(int argc, char** argv, FILE* out) {
         std::fclose(file);
         return 1;
     }
-    std::setvbuf(file, nullptr, _IOFBF, input_stream_buffer_size);
+    std::setvbuf(file, input_stream_buffer, _IOFBF, input_stream_buffer_size);
     __fsetlocking(file, FSETLOCKING_BYCALLER); // one thread: no lock per block read
     satsi_scan(file, static_cast<int32_t>(run_mode), out);
     const bool read_failed = std::ferror(file) != 0;

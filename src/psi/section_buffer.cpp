@@ -82,13 +82,14 @@ bool section_buffer_refuses(int32_t pid, section_buffer& buffer, const ts_reader
 // Copies payload bytes behind the fill count, each byte checked against both the packet's end
 // and data's end, so that no length field can move the copy outside either.
 void section_buffer_copy(section_buffer& buffer, packet_span bytes, payload_range payload) {
+    // fill is read once: every byte stored into data could alias it, and the compiler would
+    // otherwise read it again for each byte.
+    const int32_t fill = buffer.fill;
     for (int32_t i = 0; i < payload.length; ++i) {
-        if (buffer.fill + i > section_buffer_capacity - 1 ||
-            payload.start + i > packet_last_index) {
+        if (fill + i > section_buffer_capacity - 1 || payload.start + i > packet_last_index) {
             return;
         }
-        buffer.data[static_cast<size_t>(buffer.fill + i)] =
-            bytes[static_cast<size_t>(payload.start + i)];
+        buffer.data[static_cast<size_t>(fill + i)] = bytes[static_cast<size_t>(payload.start + i)];
     }
 }
 
@@ -184,7 +185,7 @@ int32_t section_buffer_init(section_buffer& buffer) {
     return 0;
 }
 
-int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
+int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
     // A finished record has taken all its packet offers; whatever comes next only resets it.
     if (buffer.fill == section_buffer_finished) {
         buffer.fill = section_buffer_idle;

@@ -38,7 +38,18 @@ int32_t section_buffer_init(section_buffer& buffer);
 
 // Offers the reader's current packet to the record of PID pid; returns 1 when a section has been
 // completed (call again with the same packet until it returns 0), else 0.
-int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader);
+int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_reader& reader);
+
+// Nearly every packet of a recording is of another PID; that case is settled here, inline in
+// the stages, unless the record is finished or holds a packed section to begin, which any
+// packet changes.
+inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
+    if (reader.current_packet.PID != pid && buffer.fill != section_buffer_finished &&
+        buffer.packed_section_start < 0) {
+        return 0;
+    }
+    return section_buffer_push_packet(pid, buffer, reader);
+}
 
 // The completed section as gathered: its first section_length + 3 bytes, at most 4096; empty
 // when fewer than 3 bytes arrived.

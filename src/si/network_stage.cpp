@@ -8,7 +8,7 @@ namespace {
 
 // Walks one complete NIT section: prints run_mode's line for each satellite delivery system
 // descriptor and adds each transport stream to the table once its descriptors have been read.
-void network_stage_interpret(network_stage& stage, int32_t run_mode) {
+[[gnu::noinline]] void network_stage_interpret(network_stage& stage, int32_t run_mode) {
     nit_walk walk{};
     if (!nit_walk_begin(walk, stage.nit_section)) {
         return;

@@ -8,7 +8,7 @@ namespace {
 
 // Walks one complete SDT section whose transport stream is pending in the table: marks it done
 // and prints run_mode's line for each service descriptor of its services.
-void service_stage_interpret(service_stage& stage, int32_t run_mode) {
+[[gnu::noinline]] void service_stage_interpret(service_stage& stage, int32_t run_mode) {
     sdt_walk walk{};
     if (!sdt_walk_begin(walk, stage.sdt_section)) {
         return;

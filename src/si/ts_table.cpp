@@ -2,6 +2,7 @@
 
 void ts_table_init(ts_table& table) {
     table.count = 0;
+    table.pending_count = 0;
     for (ts_entry& entry : table.entries) {
         entry = ts_entry{0, 0, 0, ts_entry_pending};
     }
@@ -18,6 +19,7 @@ void ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original
     entry.original_network_id = original_network_id;
     entry.frequency = frequency;
     ++table.count;
+    ++table.pending_count;
 }
 
 int32_t ts_table_find_pending(const ts_table& table, int32_t original_network_id,
@@ -36,14 +38,9 @@ void ts_table_mark_done(ts_table& table, int32_t index) {
     if (index < 0 || index >= table.count) {
         return;
     }
-    table.entries[static_cast<size_t>(index)].done = ts_entry_done;
-}
-
-bool ts_table_all_done(const ts_table& table) {
-    for (int32_t index = 0; index < table.count; ++index) {
-        if (table.entries[static_cast<size_t>(index)].done < 0) {
-            return false;
-        }
+    ts_entry& entry = table.entries[static_cast<size_t>(index)];
+    if (entry.done < 0) {
+        --table.pending_count;
     }
-    return table.count > 0;
+    entry.done = ts_entry_done;
 }

@@ -11,7 +11,8 @@ inline constexpr int32_t ts_table_capacity = 48;
 
 struct ts_table {
     std::array<ts_entry, ts_table_capacity> entries;
-    int32_t count; // entries held, in the order of the NIT's loop
+    int32_t count;         // entries held, in the order of the NIT's loop
+    int32_t pending_count; // entries held whose done is still pending
 };
 
 // Empties the table: no entry, every done flag pending.
@@ -28,5 +29,8 @@ int32_t ts_table_find_pending(const ts_table& table, int32_t original_network_id
 // Marks the entry at index (below count) done.
 void ts_table_mark_done(ts_table& table, int32_t index);
 
-// True when the table holds entries and none of them is pending.
-bool ts_table_all_done(const ts_table& table);
+// True when the table holds entries and none of them is pending; inline, as the service stage
+// asks it for every packet.
+inline bool ts_table_all_done(const ts_table& table) {
+    return table.count > 0 && table.pending_count == 0;
+}

@@ -31,6 +31,11 @@ void skip_to_sync_byte(ts_reader& reader) {
 
 // Moves the buffered tail to the front of the buffer and appends one block read behind it.
 void refill(ts_reader& reader, FILE* file) {
+    if (reader.previous_position >= 0) {
+        std::memcpy(reader.previous_packet.data(),
+                    reader.input_buffer.data() + reader.previous_position, ts_packet_size);
+        reader.previous_position = -1;
+    }
     std::memmove(reader.input_buffer.data(), reader.input_buffer.data() + reader.packet_position,
                  static_cast<size_t>(reader.buffered_bytes));
     reader.packet_position = 0;
@@ -40,8 +45,9 @@ void refill(ts_reader& reader, FILE* file) {
     reader.buffered_bytes += static_cast<int32_t>(got);
 }
 
-// Finds the next sync byte with a whole packet behind it; false when the input has ended.
-bool find_packet(ts_reader& reader, FILE* file) {
+// Finds the next sync byte with a whole packet behind it; false when the input has ended. Kept
+// out of line: packets in sync skip it, and their path then needs no saved registers.
+[[gnu::noinline]] bool find_packet(ts_reader& reader, FILE* file) {
     for (;;) {
         if (reader.buffered_bytes >= ts_packet_size &&
             reader.input_buffer[reader.packet_position] == ts_sync_byte) {
@@ -86,15 +92,21 @@ void parse_packet(ts_reader& reader) {
 void run_duplicate_test(ts_reader& reader) {
     const ts_packet& packet = reader.current_packet;
     const uint8_t* b = packet.packet_bytes;
+    uint8_t* previous = reader.previous_position >= 0
+                            ? reader.input_buffer.data() + reader.previous_position
+                            : reader.previous_packet.data();
     if (packet.PCR_flag == 1 && packet.adaptation_field_length > 6) {
-        std::memcpy(reader.previous_packet.data() + pcr_offset, b + pcr_offset, pcr_size);
+        std::memcpy(previous + pcr_offset, b + pcr_offset, pcr_size);
     }
-    const bool same = std::memcmp(b, reader.previous_packet.data(), ts_packet_size) == 0;
+    // Packets in a row nearly always differ in their first four bytes (PID, continuity_counter),
+    // which settles the test without a call into the library.
+    const bool same = std::memcmp(b, previous, 4) == 0 &&
+                      std::memcmp(b + 4, previous + 4, ts_packet_size - 4) == 0;
     reader.duplicate_count = same ? reader.duplicate_count + 1 : 0;
     if (reader.duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
         reader.duplicate_count = 0;
     }
-    std::memcpy(reader.previous_packet.data(), b, ts_packet_size);
+    reader.previous_position = reader.packet_position;
 }
 
 // Flags a continuity_counter that breaks its PID's sequence (ISO/IEC 13818-1, 2.4.3.3).
@@ -118,13 +130,16 @@ void ts_reader_init(ts_reader& reader) {
     reader.packet_position = 0;
     reader.duplicate_count = 0;
     reader.previous_packet.fill(0);
+    reader.previous_position = -1;
     reader.continuity_table.fill(-1);
     reader.delivered_packets = 0;
 }
 
 int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     release_current_packet(reader);
-    if (!find_packet(reader, file)) {
+    const bool in_sync = reader.buffered_bytes >= ts_packet_size &&
+                         reader.input_buffer[reader.packet_position] == ts_sync_byte;
+    if (!in_sync && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
     parse_packet(reader);

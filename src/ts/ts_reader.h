@@ -17,6 +17,9 @@ struct ts_reader {
     int32_t packet_position; // index of the current packet's sync byte
     ts_packet current_packet;
     std::array<uint8_t, ts_packet_size> previous_packet;
+    // Index in input_buffer of the packet delivered last while it still lies there, else -1:
+    // previous_packet is then filled only when a refill is about to move it.
+    int32_t previous_position;
     int32_t duplicate_count;
     std::array<int32_t, ts_pid_count> continuity_table; // last continuity_counter per PID, or -1
     int32_t continuity_error;
