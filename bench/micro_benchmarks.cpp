@@ -132,8 +132,8 @@ BENCHMARK(section_buffer_push_gathering);
 // Names of the shapes a service descriptor carries.
 const std::vector<std::vector<uint8_t>>& names() {
     static const std::vector<std::vector<uint8_t>> all = {
-        {0x0E, 'N', 'H', 'K', ' ', 'B', 'S', '1'},                   // alphanumerics
-        {0x46, 0x7C, 0x4B, 0x5C, 0x4A, 0x7C, 0x41, 0x77, 0x0E, '1'}, // kanji, then a digit
+        {0x0E, 'Q', 'Z', 'X', ' ', 'S', 'A', 'T'},                   // alphanumerics
+        {0x40, 0x31, 0x38, 0x2B, 0x4A, 0x7C, 0x41, 0x77, 0x0E, '1'}, // kanji, then a digit
         [] {                                                         // the longest: 255 bytes
             std::vector<uint8_t> name;
             while (name.size() + 7 <= 255) {

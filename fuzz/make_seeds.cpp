@@ -16,11 +16,11 @@ namespace {
 
 // Names in the ARIB STD-B24 8-unit code, each leaning on a different part of it.
 const std::vector<sb::bytes> arib_names = {
-    {0x0E, 'N', 'H', 'K', ' ', 'B', 'S', '1'},              // LS1: alphanumerics into GL
+    {0x0E, 'Q', 'Z', 'X', ' ', 'S', 'A', 'T'},              // LS1: alphanumerics into GL
     {0x46, 0x7C, 0x4B, 0x5C, 0x0E, 'B', 'S'},               // kanji (the initial G0), then LS1
     {0xA4, 0xCB, 0xA4, 0xDB, 0xA4, 0xF3},                   // hiragana in GR, the initial G2
     {0x1B, 0x7C, 0xB9, 0xAB, 0xA5},                         // LS3R: katakana into GR
-    {0x89, 0x0E, 'W', 'O', 'W', 'O', 'W', 0x8A, 0x20},      // MSZ, NSZ and the space
+    {0x89, 0x0E, 'Q', 'U', 'U', 'X', 'Y', 0x8A, 0x20},      // MSZ, NSZ and the space
     {0x1B, 0x24, 0x42, 0x30, 0x21, 0x1B, 0x28, 0x4A, '2'},  // designations of G0
     {0x1B, 0x29, 0x31, 0x0E, 0x21, 0x19, 0x21, 0x1D, 0x22}, // G1 katakana, SS2, SS3
     {0x1B, 0x24, 0x29, 0x42, 0x0E, 0x30, 0x21, 0x0F, 0x1B}, // two-byte G1, LS0, a cut escape
