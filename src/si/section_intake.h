@@ -7,10 +7,10 @@
 #include "psi/section_buffer.h"
 #include "ts/ts_reader.h"
 
-// Pushes the reader's packet into buffer, again after every section it completes, and hands
-// each completed section to interpret while wanted holds. A section completed while wanted does
-// not hold is dropped unread and ends the work on this packet, leaving buffer as that push left
-// it: the stage has nothing to take from the rest of the packet.
+// Pushes the reader's packet into buffer and hands each completed section to interpret, pushing
+// again after each, until a push completes none or completes one while wanted does not hold.
+// That last section is dropped unread and ends the stage's work on the packet: the record stays
+// as that push left it, as the stages' processing steps have it.
 void section_intake_packet(int32_t pid, section_buffer& buffer, const ts_reader& reader,
                            std::predicate auto wanted, std::invocable auto interpret) {
     while (section_buffer_push(pid, buffer, reader) == 1) {

@@ -1,4 +1,5 @@
-// Bounds-checked big-endian reads over a borrowed run of bytes (a packet or a section).
+// Big-endian reads over a borrowed run of bytes (a packet or a section), each behind a
+// byte_view_has check of its caller.
 #pragma once
 
 #include <cstddef>

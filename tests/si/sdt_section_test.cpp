@@ -125,8 +125,9 @@ TEST(sdt_section, reads_one_service_from_a_loop_of_1_to_4_bytes) {
     }
 }
 
-// A name or a name length past the section's end drops the service descriptor: no part of its
-// line is printed, and its loop, cut at the section's end, ends.
+// A name or a name length past the section's end drops that service descriptor: no part of its
+// line is printed. The walk goes on with the next descriptor, since name lengths are not bounded
+// by descriptor_length, and stops where the loop, cut at the section's end, ends.
 TEST(sdt_section, reads_nothing_beyond_the_section_as_gathered) {
     const sb::sdt_service services[] = {
         si_fixture::sdt_service_of(101, sb::service_descriptor(1, text("AB"), text("XYZ")))};
@@ -146,6 +147,12 @@ TEST(sdt_section, reads_nothing_beyond_the_section_as_gathered) {
         EXPECT_EQ(walk_summary(sdt_of(services, cut_to(c.section_length))), c.summary)
             << c.section_length;
     }
+    // A provider name of 200 bytes in a 3-byte descriptor runs past the section; the service
+    // descriptor behind it lies inside and is read.
+    const sb::sdt_service overlong_first[] = {si_fixture::sdt_service_of(
+        101, si_fixture::joined({sb::descriptor(0x48, sb::bytes{0x01, 200, 0x00}),
+                                 sb::service_descriptor(1, text("AB"), text("XYZ"))}))};
+    EXPECT_EQ(walk_summary(sdt_of(overlong_first)), "16400/4: 101(0,0,0,4,0)[1 AB|XYZ]");
 }
 
 TEST(sdt_section, reads_no_service_whose_fields_would_pass_the_4096th_byte) {

@@ -262,7 +262,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     // Packet 1 ends a section that is dropped unread, the table being empty, and begins one of
     // 0x4010 packed behind it: no further push is made with that packet, so that section is
     // lost although the table holds 0x4010 by the time it would complete. Its repetition prints.
-    // 346 bytes: 183 in packet 0, 28 in packet 1, and 0x4010's section begins 163 bytes into
+    // 346 bytes: 183 in packet 0, 163 in packet 1, and 0x4010's section begins 163 bytes into
     // packet 1's payload and ends in packet 2.
     const sb::sdt_service filler =
         sdt_service_of(1, si_fixture::joined({sb::descriptor(0xCF, sb::bytes(200, 0x20)),
@@ -302,21 +302,19 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
 }
 
 TEST(service_stage, reads_the_sample_recordings) {
+    // The first line up to the service name, which is a real broadcaster's and not spelt here.
     const std::string six_first =
-        "tsid=32391, onid=32391, sid=23608, eudf=4, esf=1, epff=1, rs=0, fcm=0, st=0x01, spn=, "
-        "sn=\x82\x73\x82\x6E\x82\x6A\x82\x78\x82\x6E\x81\x40\x82\x6C\x82\x77\x82\x50\n";
+        "tsid=32391, onid=32391, sid=23608, eudf=4, esf=1, epff=1, rs=0, fcm=0, st=0x01, spn=, sn=";
     struct case_t {
         const char* file;
         int run_mode;
         size_t lines;
-        std::string first_line;
+        std::string first_line_start;
     };
     const case_t cases[] = {
         {"isdbt-nit-sdt-six-services.ts", 3, 6, six_first},
         {"isdbt-nit-sdt-six-services.ts", 4, 6, six_first},
-        {"isdbt-nit-sdt-six-services.ts", 5, 3,
-         "08\t7\t-10\t-10678010\t32391\t0x7E87\t23608\t\x82\x73\x82\x6E\x82\x6A\x82\x78\x82"
-         "\x6E\x81\x40\x82\x6C\x82\x77\x82\x50\n"},
+        {"isdbt-nit-sdt-six-services.ts", 5, 3, "08\t7\t-10\t-10678010\t32391\t0x7E87\t23608\t"},
         {"isdbt-nit-sdt-three-services.ts", 4, 3, ""},
         {"isdbt-nit-sdt-three-services.ts", 5, 2, ""},
         {"cable-nit-sdt-no-service-descriptor.ts", 4, 0, ""},
@@ -329,9 +327,7 @@ TEST(service_stage, reads_the_sample_recordings) {
         }
         EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines)
             << c.file << " mode " << c.run_mode;
-        if (!c.first_line.empty()) {
-            EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.first_line) << c.file;
-        }
+        EXPECT_EQ(run.out.substr(0, c.first_line_start.size()), c.first_line_start) << c.file;
         EXPECT_EQ(run.status, 0);
     }
 }
