@@ -19,6 +19,12 @@ void put32(bytes& out, uint32_t value) {
     put16(out, value & 0xFFFF);
 }
 
+// A 12-bit length field behind four reserved bits set to one.
+void put_length_field(bytes& out, std::optional<int> stated, size_t size) {
+    const int length = stated.value_or(static_cast<int>(size));
+    put16(out, 0xF000u | (static_cast<uint32_t>(length) & 0x0FFF));
+}
+
 void append(bytes& out, std::span<const uint8_t> more) {
     out.insert(out.end(), more.begin(), more.end());
 }
@@ -86,6 +92,10 @@ bytes build_section(const section_fields& fields, std::span<const uint8_t> body)
     }
     if (fields.section_length) {
         length = *fields.section_length;
+        if (fields.cut_to_section_length) {
+            const int room = length - (fields.section_syntax_indicator ? 5 : 0) - (crc ? 4 : 0);
+            body = body.first(std::min(body.size(), static_cast<size_t>(std::max(room, 0))));
+        }
     }
     bytes out;
     out.push_back(static_cast<uint8_t>(fields.table_id));
@@ -106,7 +116,11 @@ bytes build_section(const section_fields& fields, std::span<const uint8_t> body)
 }
 
 bytes descriptor(int tag, std::span<const uint8_t> body) {
-    bytes out{static_cast<uint8_t>(tag), static_cast<uint8_t>(body.size())};
+    return descriptor_stating(tag, static_cast<int>(body.size()), body);
+}
+
+bytes descriptor_stating(int tag, int descriptor_length, std::span<const uint8_t> body) {
+    bytes out{static_cast<uint8_t>(tag), static_cast<uint8_t>(descriptor_length)};
     append(out, body);
     return out;
 }
@@ -146,17 +160,22 @@ section_fields nit_actual_fields() {
 
 bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fields fields,
                   std::span<const uint8_t> network_descriptors) {
+    return nit_section(network_id, entries, fields, network_descriptors, nit_loop_lengths{});
+}
+
+bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fields fields,
+                  std::span<const uint8_t> network_descriptors, const nit_loop_lengths& stated) {
     bytes loop;
     for (const nit_entry& entry : entries) {
         put16(loop, static_cast<uint32_t>(entry.transport_stream_id));
         put16(loop, static_cast<uint32_t>(entry.original_network_id));
-        put16(loop, 0xF000u | static_cast<uint32_t>(entry.descriptors.size()));
+        put_length_field(loop, entry.transport_descriptors_length, entry.descriptors.size());
         append(loop, entry.descriptors);
     }
     bytes body;
-    put16(body, 0xF000u | static_cast<uint32_t>(network_descriptors.size()));
+    put_length_field(body, stated.network_descriptors_length, network_descriptors.size());
     append(body, network_descriptors);
-    put16(body, 0xF000u | static_cast<uint32_t>(loop.size()));
+    put_length_field(body, stated.transport_stream_loop_length, loop.size());
     append(body, loop);
     fields.table_id_extension = network_id;
     return build_section(fields, body);
@@ -177,13 +196,15 @@ bytes sdt_section(section_fields fields, int original_network_id,
     put16(body, static_cast<uint32_t>(original_network_id));
     body.push_back(0xFF); // reserved_future_use
     for (const sdt_service& s : services) {
+        const int loop_length =
+            s.descriptors_loop_length.value_or(static_cast<int>(s.descriptors.size()));
         put16(body, static_cast<uint32_t>(s.service_id));
         body.push_back(static_cast<uint8_t>(0xE0 | (s.EIT_user_defined_flags & 7) << 2 |
                                             (s.EIT_schedule_flag & 1) << 1 |
                                             (s.EIT_present_following_flag & 1)));
         put16(body,
               static_cast<uint32_t>((s.running_status & 7) << 13 | (s.free_CA_mode & 1) << 12) |
-                  static_cast<uint32_t>(s.descriptors.size() & 0x0FFF));
+                  (static_cast<uint32_t>(loop_length) & 0x0FFF));
         append(body, s.descriptors);
     }
     return build_section(fields, body);

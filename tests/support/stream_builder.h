@@ -1,5 +1,6 @@
 // Writes transport streams for tests, tools and fuzz seeds: packets, PSI sections, NIT and SDT
-// bodies and their descriptors, the way a multiplexer lays them out.
+// bodies and their descriptors, the way a multiplexer lays them out, or with the lengths of a
+// damaged one.
 #pragma once
 
 #include <array>
@@ -46,6 +47,9 @@ struct section_fields {
     int last_section_number = 0;
     bool with_crc = true; // a correct CRC_32; false writes four zero bytes (long header)
     std::optional<int> section_length; // replaces the computed value
+    // With section_length: the body is cut so that the section, its CRC_32 included, ends where
+    // section_length says, as a section shortened by a damaged length field would be laid out.
+    bool cut_to_section_length = false;
 };
 
 // A whole section with section_length filled in from the body.
@@ -58,6 +62,9 @@ uint32_t crc32_mpeg2(std::span<const uint8_t> data);
 
 // A descriptor: tag, length, body.
 bytes descriptor(int tag, std::span<const uint8_t> body);
+
+// A descriptor whose descriptor_length states descriptor_length, whatever the body's size.
+bytes descriptor_stating(int tag, int descriptor_length, std::span<const uint8_t> body);
 
 // value written as digits BCD digits, most significant first.
 uint32_t to_bcd(uint32_t value, int digits);
@@ -80,10 +87,20 @@ bytes satellite_delivery_descriptor_raw(uint32_t frequency_bcd, uint16_t orbital
                                         int west_east_flag, int polarisation, int modulation,
                                         uint32_t symbol_rate_bcd, int fec_inner);
 
+// A length that is set is written in place of the one computed from the bytes, for damaged loops;
+// the = std::nullopt keeps aggregate initialisers that leave it out free of warnings.
+
 struct nit_entry {
     int transport_stream_id = 0;
     int original_network_id = 0;
     bytes descriptors;
+    std::optional<int> transport_descriptors_length = std::nullopt;
+};
+
+// The two loop lengths of a NIT section's body.
+struct nit_loop_lengths {
+    std::optional<int> network_descriptors_length = std::nullopt;
+    std::optional<int> transport_stream_loop_length = std::nullopt;
 };
 
 // The header of a NIT actual section: table_id 0x40, section 0, current.
@@ -93,6 +110,10 @@ section_fields nit_actual_fields();
 bytes nit_section(int network_id, std::span<const nit_entry> entries,
                   section_fields fields = nit_actual_fields(),
                   std::span<const uint8_t> network_descriptors = {});
+
+// The same with the loop lengths that stated gives in place of the computed ones.
+bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fields fields,
+                  std::span<const uint8_t> network_descriptors, const nit_loop_lengths& stated);
 
 // Service descriptor (tag 0x48): service_type, provider name, service name.
 bytes service_descriptor(int service_type, std::span<const uint8_t> provider_name,
@@ -106,6 +127,7 @@ struct sdt_service {
     int running_status = 4;
     int free_CA_mode = 0;
     bytes descriptors;
+    std::optional<int> descriptors_loop_length = std::nullopt; // stated as nit_entry's length
 };
 
 // An SDT section: table_id 0x42 (actual) or 0x46 (other) is fields.table_id.
