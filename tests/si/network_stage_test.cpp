@@ -39,12 +39,12 @@ void add_interleaved(sb::stream& stream, int pid, const sb::bytes& section) {
     add_interleaved(stream, pid, std::span<const sb::bytes>(&section, 1));
 }
 
-// The first satellite delivery system descriptor cut to length, the bytes of more behind it.
+// A satellite delivery system descriptor of length bytes, the first ones of the whole body, with
+// the bytes of more behind it.
 sb::bytes cut_delivery(int length, const sb::bytes& more) {
-    sb::bytes d = sb::satellite_delivery_descriptor(delivery_at(1172748));
-    d.resize(static_cast<size_t>(length) + 2);
-    d[1] = static_cast<uint8_t>(length);
-    return joined({d, more});
+    const sb::bytes whole = sb::satellite_delivery_descriptor(delivery_at(1172748));
+    return joined(
+        {sb::descriptor(0x43, std::span(whole).subspan(2, static_cast<size_t>(length))), more});
 }
 
 // A NIT section of network 4 listing count transport streams 0x4010, 0x4011, ... at frequencies
@@ -215,10 +215,11 @@ TEST(network_stage, decodes_short_descriptors_from_the_bytes_behind_them_and_odd
 }
 
 TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
-    const auto listing = [](int transport_stream_id, sb::section_fields fields) {
+    const auto listing = [](int transport_stream_id, sb::section_fields fields,
+                            const sb::nit_loop_lengths& stated = {}) {
         const sb::nit_entry entries[] = {
             {transport_stream_id, 4, sb::satellite_delivery_descriptor(delivery_at(1172748))}};
-        return sb::nit_section(4, entries, fields);
+        return sb::nit_section(4, entries, fields, {}, stated);
     };
     sb::section_fields other_network = nit_header();
     other_network.table_id = 0x41;
@@ -232,8 +233,7 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
     stream.add_section(nit_pid, listing(0x4021, next));
     stream.add_section(nit_pid, listing(0x4022, second));
     // An accepted section whose loop of 5 bytes holds no entry leaves the table empty.
-    stream.add_section(nit_pid,
-                       si_fixture::nit_from_loop(4, 0, 5, sb::bytes{0x40, 0x23, 0, 4, 0xF0}));
+    stream.add_section(nit_pid, listing(0x4023, nit_header(), {.transport_stream_loop_length = 5}));
     stream.add_section(nit_pid, listing(0x4024, nit_header()));
     stream.add_section(nit_pid, listing(0x4025, second));
     stream.add_section(nit_pid, listing(0x4026, nit_header()));

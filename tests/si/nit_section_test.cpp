@@ -11,8 +11,6 @@
 
 namespace sb = stream_builder;
 using si_fixture::joined;
-using si_fixture::nit_entry_head;
-using si_fixture::nit_from_loop;
 
 namespace {
 
@@ -56,6 +54,12 @@ std::string walk_summary(const sb::bytes& section) {
 
 const sb::bytes default_delivery = sb::satellite_delivery_descriptor(sb::satellite_delivery{});
 const std::string default_fields = "[1172748,1100,1,1,8,288600,8]";
+
+// A NIT section of network 4 with the loop lengths that stated sets, the others computed.
+sb::bytes nit_of(std::span<const sb::nit_entry> entries, const sb::nit_loop_lengths& stated = {},
+                 sb::section_fields fields = si_fixture::section_header(0x40)) {
+    return sb::nit_section(4, entries, fields, {}, stated);
+}
 
 } // namespace
 
@@ -109,23 +113,24 @@ TEST(nit_section, walks_entries_and_their_delivery_descriptors) {
 }
 
 TEST(nit_section, loop_and_descriptor_walks_stop_where_too_few_bytes_remain) {
+    // A stated loop length shorter than the entries cuts the last one: its first bytes are a tail.
+    const sb::nit_entry bare[] = {{0x4010, 4, {}}, {0x4011, 4, {}}};
+    const sb::nit_entry lone_byte[] = {{0x4010, 4, {0x43}}, {0x4011, 4, default_delivery}};
     struct case_t {
-        const char* what;
-        sb::bytes loop;
+        std::string what;
+        sb::bytes section;
         std::string summary;
     };
     const case_t cases[] = {
-        {"a loop of 5 bytes", {0x40, 0x10, 0x00, 0x04, 0xF0}, "nid 4:"},
-        {"one entry and a tail of 5",
-         joined({nit_entry_head(0x4010, 0), {0x40, 0x11, 0x00, 0x04, 0xF0}}), "nid 4: 16400/4;"},
-        {"a lone byte 0x43 ends a descriptor loop",
-         joined({nit_entry_head(0x4010, 1), {0x43}, nit_entry_head(0x4011, 13), default_delivery}),
+        {"a loop of 5 bytes", nit_of(std::span(bare).first(1), {.transport_stream_loop_length = 5}),
+         "nid 4:"},
+        {"one entry and a tail of 5", nit_of(bare, {.transport_stream_loop_length = 11}),
+         "nid 4: 16400/4;"},
+        {"a lone byte 0x43 ends a descriptor loop", nit_of(lone_byte),
          "nid 4: 16400/4; 16401/4" + default_fields + ";"},
     };
     for (const case_t& c : cases) {
-        EXPECT_EQ(walk_summary(nit_from_loop(4, 0, static_cast<int>(c.loop.size()), c.loop)),
-                  c.summary)
-            << c.what;
+        EXPECT_EQ(walk_summary(c.section), c.summary) << c.what;
     }
 }
 
@@ -133,9 +138,11 @@ TEST(nit_section, loop_and_descriptor_walks_stop_where_too_few_bytes_remain) {
 // that would cross it (an entry's fixed fields, a descriptor's header or a satellite delivery
 // system descriptor's 11 body bytes) is dropped, which ends its loop.
 TEST(nit_section, reads_nothing_beyond_the_section_as_gathered) {
-    const sb::bytes one_entry = joined({nit_entry_head(0x4010, 13), default_delivery});
+    const sb::nit_entry one_entry[] = {{0x4010, 4, default_delivery}};
+    sb::nit_entry overlong_descriptors = one_entry[0];
+    overlong_descriptors.transport_descriptors_length = 0xFFF;
     // The section as built ends in its CRC_32; cut sections end earlier, inside the descriptor.
-    const int whole_length = static_cast<int>(nit_from_loop(4, 0, 19, one_entry).size()) - 3;
+    const int whole_length = static_cast<int>(nit_of(one_entry).size()) - 3;
     const auto cut_to = [](int section_length) {
         sb::section_fields fields = si_fixture::section_header(0x40);
         fields.section_length = section_length;
@@ -147,17 +154,17 @@ TEST(nit_section, reads_nothing_beyond_the_section_as_gathered) {
         std::string summary;
     };
     const case_t cases[] = {
-        {"network descriptors past the end", nit_from_loop(4, 0xFFF, 19, one_entry), "rejected"},
-        {"transport stream loop past the end", nit_from_loop(4, 0, 0xFFF, one_entry),
+        {"network descriptors past the end",
+         nit_of(one_entry, {.network_descriptors_length = 0xFFF}), "rejected"},
+        {"transport stream loop past the end",
+         nit_of(one_entry, {.transport_stream_loop_length = 0xFFF}),
          "nid 4: 16400/4" + default_fields + ";"},
-        {"descriptor loop past the end",
-         nit_from_loop(4, 0, 19, joined({nit_entry_head(0x4010, 0xFFF), default_delivery})),
+        {"descriptor loop past the end", nit_of(std::span(&overlong_descriptors, 1)),
          "nid 4: 16400/4" + default_fields + ";"},
-        {"delivery body ending with the section",
-         nit_from_loop(4, 0, 19, one_entry, cut_to(whole_length - 4)),
+        {"delivery body ending with the section", nit_of(one_entry, {}, cut_to(whole_length - 4)),
          "nid 4: 16400/4" + default_fields + ";"},
-        {"delivery body one byte past the end",
-         nit_from_loop(4, 0, 19, one_entry, cut_to(whole_length - 5)), "nid 4: 16400/4;"},
+        {"delivery body one byte past the end", nit_of(one_entry, {}, cut_to(whole_length - 5)),
+         "nid 4: 16400/4;"},
     };
     for (const case_t& c : cases) {
         EXPECT_EQ(walk_summary(c.section), c.summary) << c.what;
@@ -169,8 +176,9 @@ TEST(nit_section, walks_a_section_longer_than_the_buffer_up_to_its_4096th_byte) 
     // ones, and a loop as long as it may be reads 6-byte entries up to the held end.
     sb::section_fields fields = si_fixture::section_header(0x40);
     fields.section_length = 4095;
+    const sb::nit_entry bare[] = {{0x4010, 4, {}}};
     const section_buffer buffer = si_fixture::completed_section(
-        nit_from_loop(4, 0, 0xFFF, nit_entry_head(0x4010, 0), fields));
+        nit_of(bare, {.transport_stream_loop_length = 0xFFF}, fields));
     nit_walk walk{};
     ASSERT_TRUE(nit_walk_begin(walk, buffer));
     nit_transport_stream stream{};

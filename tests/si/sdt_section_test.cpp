@@ -82,7 +82,8 @@ TEST(sdt_section, walks_services_and_their_service_descriptors) {
     const sb::bytes logo = sb::descriptor(0xCF, text("logo"));
     // A provider name length of 3 in a descriptor of length 3: the name is read on from the
     // bytes behind the descriptor, which then end its loop as a descriptor of length 'C'.
-    const sb::bytes overlong = {0x48, 3, 0x01, 3, 'A', 'B', 'C', 2, 'X', 'Y'};
+    const sb::bytes names = sb::service_descriptor(1, text("ABC"), text("XY"));
+    const sb::bytes overlong = sb::descriptor_stating(0x48, 3, std::span(names).subspan(2));
     sb::bytes first_descriptors = sb::service_descriptor(1, text("P"), text("One"));
     const sb::bytes radio = sb::service_descriptor(2, {}, text("Two"));
     first_descriptors.insert(first_descriptors.end(), logo.begin(), logo.end());
@@ -106,22 +107,23 @@ TEST(sdt_section, walks_services_and_their_service_descriptors) {
 }
 
 TEST(sdt_section, reads_one_service_from_a_loop_of_1_to_4_bytes) {
-    // The service's fields reach into the CRC_32 (zeros here); with all 12 bits of
+    // The service's fields reach into the CRC_32 (zeros here); with the high 4 bits of
     // descriptors_loop_length set, its descriptor walk runs to the section's end and no further.
+    const sb::sdt_service service = si_fixture::sdt_service_all_set(0x1234);
     struct case_t {
-        sb::bytes loop;
+        int loop_size;
         std::string summary;
     };
     const case_t cases[] = {
-        {{0x12}, "16400/4: 4608(0,0,0,0,0)"},
-        {{0x12, 0x34}, "16400/4: 4660(0,0,0,0,0)"},
-        {{0x12, 0x34, 0xFF}, "16400/4: 4660(7,1,1,0,0)"},
-        {{0x12, 0x34, 0xFF, 0xFF}, "16400/4: 4660(7,1,1,7,1)"},
+        {1, "16400/4: 4608(0,0,0,0,0)"},
+        {2, "16400/4: 4660(0,0,0,0,0)"},
+        {3, "16400/4: 4660(7,1,1,0,0)"},
+        {4, "16400/4: 4660(7,1,1,7,1)"},
     };
     for (const case_t& c : cases) {
-        const sb::bytes section = si_fixture::sdt_from_loop(0x4010, c.loop);
-        EXPECT_EQ(section[2], 12 + c.loop.size());
-        EXPECT_EQ(walk_summary(section), c.summary);
+        const sb::bytes section = si_fixture::sdt_cut_to_loop(0x4010, service, c.loop_size);
+        EXPECT_EQ(section[2], 12 + c.loop_size);
+        EXPECT_EQ(walk_summary(section), c.summary) << c.loop_size;
     }
 }
 

@@ -175,13 +175,11 @@ TEST(service_stage, marks_a_stream_done_by_a_section_of_13_to_16_bytes_without_a
     // The one service of a loop of 1 to 4 bytes reads its fields from the CRC_32 (zeros), the
     // last case with a descriptors_loop_length that runs to the section's end; the proper section
     // that follows finds its stream done.
-    const sb::bytes loop_bytes = {0x00, 0x65, 0xFF, 0xFF};
-    for (size_t loop_size = 1; loop_size <= loop_bytes.size(); ++loop_size) {
-        const sb::bytes loop(loop_bytes.begin(),
-                             loop_bytes.begin() + static_cast<std::ptrdiff_t>(loop_size));
+    const sb::sdt_service stub = si_fixture::sdt_service_all_set(101);
+    for (int loop_size = 1; loop_size <= 4; ++loop_size) {
         sb::stream stream;
         stream.add_section(nit_pid, network_nit());
-        stream.add_section(sdt_pid, si_fixture::sdt_from_loop(0x4010, loop));
+        stream.add_section(sdt_pid, si_fixture::sdt_cut_to_loop(0x4010, stub, loop_size));
         stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
         stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
         const sb::run_output run = si_fixture::run_satsi(stream, 3);

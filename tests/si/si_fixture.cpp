@@ -28,31 +28,24 @@ stream_builder::bytes joined(std::initializer_list<stream_builder::bytes> parts)
     return out;
 }
 
-stream_builder::bytes nit_from_loop(int network_id, int network_descriptors_length, int loop_length,
-                                    const stream_builder::bytes& loop,
-                                    stream_builder::section_fields fields) {
-    const auto length_bytes = [](int length) {
-        return stream_builder::bytes{static_cast<uint8_t>(0xF0 | length >> 8),
-                                     static_cast<uint8_t>(length)};
-    };
-    fields.table_id_extension = network_id;
-    return stream_builder::build_section(fields, joined({length_bytes(network_descriptors_length),
-                                                         length_bytes(loop_length), loop}));
+stream_builder::sdt_service sdt_service_all_set(int service_id) {
+    return {.service_id = service_id,
+            .EIT_user_defined_flags = 7,
+            .EIT_schedule_flag = 1,
+            .EIT_present_following_flag = 1,
+            .running_status = 7,
+            .free_CA_mode = 1,
+            .descriptors = {},
+            .descriptors_loop_length = 0xF00};
 }
 
-stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_length) {
-    return {static_cast<uint8_t>(transport_stream_id >> 8),
-            static_cast<uint8_t>(transport_stream_id),
-            0x00,
-            0x04,
-            static_cast<uint8_t>(0xF0 | descriptors_length >> 8),
-            static_cast<uint8_t>(descriptors_length)};
-}
-
-stream_builder::bytes sdt_from_loop(int transport_stream_id, const stream_builder::bytes& loop) {
+stream_builder::bytes sdt_cut_to_loop(int transport_stream_id,
+                                      const stream_builder::sdt_service& service, int loop_size) {
     stream_builder::section_fields fields = section_header(0x42, transport_stream_id);
     fields.with_crc = false;
-    return stream_builder::build_section(fields, joined({{0x00, 0x04, 0xFF}, loop}));
+    fields.section_length = 12 + loop_size; // the header's 5, 3 before the loop, the CRC_32's 4
+    fields.cut_to_section_length = true;
+    return stream_builder::sdt_section(fields, 4, std::span(&service, 1));
 }
 
 std::vector<header_case> common_header_cases() {

@@ -24,20 +24,14 @@ stream_builder::sdt_service sdt_service_of(int service_id, stream_builder::bytes
 // The parts one after another.
 stream_builder::bytes joined(std::initializer_list<stream_builder::bytes> parts);
 
-// A NIT section of network_id from a hand-made body, for loops that nit_section cannot write:
-// the network descriptor loop length (its descriptors left out), the transport stream loop
-// length and the loop's bytes.
-stream_builder::bytes nit_from_loop(int network_id, int network_descriptors_length, int loop_length,
-                                    const stream_builder::bytes& loop,
-                                    stream_builder::section_fields fields = section_header(0x40));
+// A service of service_id whose other fields' bits are all set, up to descriptors_loop_length,
+// stated as 0xF00: its last byte is zero, as it reads when the CRC_32 of zeros stands there.
+stream_builder::sdt_service sdt_service_all_set(int service_id);
 
-// The six fixed bytes of a transport stream loop entry of network 4 with descriptors_length
-// bytes of descriptors to follow.
-stream_builder::bytes nit_entry_head(int transport_stream_id, int descriptors_length);
-
-// An SDT actual section of transport_stream_id in network 4 from a hand-made service loop, with
-// a CRC_32 of zeros, for loops that sdt_section cannot write.
-stream_builder::bytes sdt_from_loop(int transport_stream_id, const stream_builder::bytes& loop);
+// An SDT actual section of transport_stream_id in network 4 with the one service, its
+// section_length cut to a service loop of loop_size bytes behind which a CRC_32 of zeros ends it.
+stream_builder::bytes sdt_cut_to_loop(int transport_stream_id,
+                                      const stream_builder::sdt_service& service, int loop_size);
 
 // A variation of a section's header and whether a table reader accepts the section with it.
 struct header_case {
