@@ -137,6 +137,34 @@ TEST(network_stage, ends_the_scan_in_modes_1_and_2_with_the_packet_that_fills_th
     }
 }
 
+TEST(network_stage, runs_to_the_end_in_modes_1_and_2_when_no_section_fills_the_table) {
+    // A refused section, an accepted one without an entry, an SDT section, and a section of 20
+    // transport streams whose last two packets never come.
+    sb::section_fields other_network = nit_header();
+    other_network.table_id = 0x41;
+    const sb::nit_entry listed[] = {
+        {0x4010, 4, sb::satellite_delivery_descriptor(delivery_at(1172748))}};
+    const sb::sdt_service services[] = {
+        si_fixture::sdt_service_of(101, sb::service_descriptor(1, {}, sb::bytes{0x0E, 'A'}))};
+    const sb::bytes cut_off = nit_of_count(20);
+    sb::stream stream;
+    stream.add_section(nit_pid, sb::nit_section(4, listed, other_network));
+    stream.add_section(nit_pid, sb::nit_section(4, {}, nit_header()));
+    stream.add_section(0x11,
+                       sb::sdt_section(si_fixture::section_header(0x42, 0x4010), 4, services));
+    stream.add(sb::packetise(nit_pid, stream.continuity[nit_pid], std::span(&cut_off, 1)).front());
+    stream.add_null();
+    for (int32_t run_mode : {1, 2}) {
+        const stage_run run = run_network_stage(stream, run_mode);
+        EXPECT_EQ(run.packets, 5) << run_mode;
+        EXPECT_EQ(run.filled_at, -1) << run_mode;
+        EXPECT_EQ(run.ended_at, -1) << run_mode;
+        const sb::run_output whole = si_fixture::run_satsi(stream, run_mode);
+        EXPECT_EQ(whole.out, "") << run_mode;
+        EXPECT_EQ(whole.status, 0);
+    }
+}
+
 TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1_and_2) {
     // Six transport streams behind a long network name, the section spread over three packets
     // with null packets between them: one with two satellite delivery system descriptors, one
@@ -232,8 +260,15 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
     stream.add_section(nit_pid, listing(0x4020, other_network));
     stream.add_section(nit_pid, listing(0x4021, next));
     stream.add_section(nit_pid, listing(0x4022, second));
-    // An accepted section whose loop of 5 bytes holds no entry leaves the table empty.
+    // Accepted sections that yield no entry leave the table empty: a loop of 5 bytes, and
+    // network descriptors that leave no room in the section for the loop length, reaching its
+    // end or running past the 4096 bytes; no loop length is read from the stuffing behind it.
     stream.add_section(nit_pid, listing(0x4023, nit_header(), {.transport_stream_loop_length = 5}));
+    const int to_the_end = static_cast<int>(listing(0x4027, nit_header()).size()) - 10;
+    stream.add_section(nit_pid,
+                       listing(0x4027, nit_header(), {.network_descriptors_length = to_the_end}));
+    stream.add_section(nit_pid,
+                       listing(0x4028, nit_header(), {.network_descriptors_length = 0xFFF}));
     stream.add_section(nit_pid, listing(0x4024, nit_header()));
     stream.add_section(nit_pid, listing(0x4025, second));
     stream.add_section(nit_pid, listing(0x4026, nit_header()));

@@ -121,14 +121,18 @@ TEST(nit_section, loop_and_descriptor_walks_stop_where_too_few_bytes_remain) {
         sb::bytes section;
         std::string summary;
     };
-    const case_t cases[] = {
+    std::vector<case_t> cases = {
         {"a loop of 5 bytes", nit_of(std::span(bare).first(1), {.transport_stream_loop_length = 5}),
          "nid 4:"},
-        {"one entry and a tail of 5", nit_of(bare, {.transport_stream_loop_length = 11}),
-         "nid 4: 16400/4;"},
+        {"a loop of 6 bytes", nit_of(std::span(bare).first(1)), "nid 4: 16400/4;"},
         {"a lone byte 0x43 ends a descriptor loop", nit_of(lone_byte),
          "nid 4: 16400/4; 16401/4" + default_fields + ";"},
     };
+    for (int tail = 1; tail <= 5; ++tail) {
+        cases.push_back({"one entry and a tail of " + std::to_string(tail),
+                         nit_of(bare, {.transport_stream_loop_length = 6 + tail}),
+                         "nid 4: 16400/4;"});
+    }
     for (const case_t& c : cases) {
         EXPECT_EQ(walk_summary(c.section), c.summary) << c.what;
     }

@@ -171,19 +171,40 @@ TEST(service_stage, prints_a_transport_stream_listed_twice_once_per_entry) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(service_stage, marks_a_stream_done_by_a_section_of_13_to_16_bytes_without_a_line) {
-    // The one service of a loop of 1 to 4 bytes reads its fields from the CRC_32 (zeros), the
-    // last case with a descriptors_loop_length that runs to the section's end; the proper section
-    // that follows finds its stream done.
+TEST(service_stage, marks_a_stream_done_by_a_section_that_gives_no_line) {
+    // Each section of 0x4010 prints nothing and marks the stream done, so the proper section
+    // that follows finds it done. The one service of a loop of 1 to 4 bytes reads its fields from
+    // the CRC_32 (zeros), the last case with a descriptors_loop_length that runs to the section's
+    // end; a service name that crosses the section's end drops its descriptor.
     const sb::sdt_service stub = si_fixture::sdt_service_all_set(101);
+    struct case_t {
+        std::string what;
+        sb::bytes section;
+    };
+    std::vector<case_t> cases;
     for (int loop_size = 1; loop_size <= 4; ++loop_size) {
+        cases.push_back({"a loop of " + std::to_string(loop_size) + " bytes",
+                         si_fixture::sdt_cut_to_loop(0x4010, stub, loop_size)});
+    }
+    // A service name of 8 bytes at bytes 25 to 32, cut to its first 2 by a section that ends at
+    // byte 30, its CRC_32 behind them.
+    const std::vector<sb::sdt_service> long_name = {sdt_service_of(
+        101, sb::service_descriptor(
+                 1, latin_arib, si_fixture::joined({kanji_hiragana_arib, kanji_hiragana_arib})))};
+    cases.push_back({"a service name crossing the end",
+                     sdt_of(0x42, 0x4010, long_name, [](sb::section_fields& f) {
+                         f.section_length = 28;
+                         f.cut_to_section_length = true;
+                     })});
+    ASSERT_EQ(cases.back().section.size(), 31u);
+    for (const case_t& c : cases) {
         sb::stream stream;
         stream.add_section(nit_pid, network_nit());
-        stream.add_section(sdt_pid, si_fixture::sdt_cut_to_loop(0x4010, stub, loop_size));
+        stream.add_section(sdt_pid, c.section);
         stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
         stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
         const sb::run_output run = si_fixture::run_satsi(stream, 3);
-        EXPECT_EQ(run.out, lines_4031) << loop_size << " bytes";
+        EXPECT_EQ(run.out, lines_4031) << c.what;
         EXPECT_EQ(run.status, 0);
     }
 }
