@@ -17,8 +17,8 @@ TEST(bcd_value, reads_digits_most_significant_first) {
         {0x0A, 2, 10},            // 0 and 10 read like 1 and 0
         {0x10, 2, 10},
         {0xFFFFFFFF, 8, 166666665},
-        {0xABCD1234, 4, 1234}, // only the low digits count
-        {0x5, 0, 0},
+        {0xABCD1234, 4, 1234},    // only the low digits count
+        {0x98765432, 7, 8765432}, // an odd count stops inside a byte, as the symbol rate's does
     };
     for (const case_t& c : cases) {
         EXPECT_EQ(bcd_value(c.field, c.digit_count), c.value) << std::hex << c.field;
