@@ -1,0 +1,280 @@
+#include "channels/channels_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <getopt.h>
+#include <string_view>
+
+namespace {
+
+constexpr const char* program_name = "satsi-channels";
+// The leading colon makes getopt_long tell a missing value apart from an unknown option.
+constexpr const char* short_options = ":f:qh";
+
+// Codes of the options that have no short form.
+enum long_only : int {
+    option_all_networks = 256,
+    option_halfwidth,
+    option_symbols,
+    option_types,
+    option_max_bytes,
+    option_timeout,
+    option_progress,
+    option_no_progress,
+    option_version,
+};
+
+constexpr option long_options[] = {
+    {"format", required_argument, nullptr, 'f'},
+    {"all-networks", no_argument, nullptr, option_all_networks},
+    {"halfwidth", no_argument, nullptr, option_halfwidth},
+    {"symbols", required_argument, nullptr, option_symbols},
+    {"types", required_argument, nullptr, option_types},
+    {"max-bytes", required_argument, nullptr, option_max_bytes},
+    {"timeout", required_argument, nullptr, option_timeout},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"progress", no_argument, nullptr, option_progress},
+    {"no-progress", no_argument, nullptr, option_no_progress},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, option_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Writes "satsi-channels: " and the message, then the pointer to --help; returns the status of
+// a usage error.
+int usage_error(FILE* err, const std::string& message) {
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_name,
+                 message.c_str(), program_name);
+    return 1;
+}
+
+// The format that name names, or false.
+bool format_parse(std::string_view name, output_format& out) {
+    constexpr std::pair<std::string_view, output_format> formats[] = {
+        {"text", output_format::text},
+        {"json", output_format::json},
+        {"tsv", output_format::tsv},
+        {"channels", output_format::channels},
+    };
+    for (const auto& [format_name, format] : formats) {
+        if (name == format_name) {
+            out = format;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The symbol style that name names, or false.
+bool symbols_parse(std::string_view name, symbol_choice& out) {
+    if (name == "unicode") {
+        out = symbol_choice::unicode;
+        return true;
+    }
+    if (name == "brackets") {
+        out = symbol_choice::brackets;
+        return true;
+    }
+    return false;
+}
+
+// The option as the user wrote it, for a message about it: "--format" or "-f".
+std::string option_spelling(int code) {
+    for (const option& entry : long_options) {
+        if (entry.name != nullptr && entry.val == code) {
+            return std::string("--") + entry.name;
+        }
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
+// The message for a value that the option does not take.
+std::string invalid_value(int code, const char* value, const char* expected) {
+    return "invalid value '" + std::string(value) + "' for " + option_spelling(code) + " (" +
+           expected + ")";
+}
+
+// The message for an option given without its value; word is the argument that held it.
+std::string missing_argument(std::string_view word, int code) {
+    if (word.substr(0, 2) == "--") {
+        return "option '" + std::string(word) + "' requires an argument";
+    }
+    return "option requires an argument -- '" + std::string(1, static_cast<char>(code)) + "'";
+}
+
+// The message for an option that getopt_long refused: unknown (code 0 for a long one, the
+// letter for a short one), or a long option without a value given one ("--quiet=yes", code its
+// value). word is the argument last read.
+std::string refused_option(std::string_view word, int code) {
+    if (code == 0) {
+        return "unrecognized option '" + std::string(word) + "'";
+    }
+    const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;
+    if (code >= 256 || known_short) {
+        return "option '" + std::string(word.substr(0, word.find('='))) +
+               "' doesn't allow an argument";
+    }
+    return "invalid option -- '" + std::string(1, static_cast<char>(code)) + "'";
+}
+
+} // namespace
+
+bool byte_count_parse(const char* text, uint64_t& out) {
+    const std::string_view view(text);
+    uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc() || stop == view.data()) {
+        return false;
+    }
+    const std::string_view suffix(stop, static_cast<size_t>(view.data() + view.size() - stop));
+    int shift = 0;
+    if (suffix == "K") {
+        shift = 10;
+    } else if (suffix == "M") {
+        shift = 20;
+    } else if (suffix == "G") {
+        shift = 30;
+    } else if (!suffix.empty()) {
+        return false;
+    }
+    if (value == 0 || value > (UINT64_MAX >> shift)) {
+        return false;
+    }
+    out = value << shift;
+    return true;
+}
+
+bool timeout_parse(const char* text, int64_t& out_ms) {
+    const std::string_view view(text);
+    double seconds = 0;
+    const auto [stop, error] =
+        std::from_chars(view.data(), view.data() + view.size(), seconds, std::chars_format::fixed);
+    constexpr double year_seconds = 365.0 * 24 * 3600;
+    if (error != std::errc() || stop != view.data() + view.size() || !(seconds > 0) ||
+        seconds >= year_seconds) {
+        return false;
+    }
+    out_ms = static_cast<int64_t>(std::ceil(seconds * 1000));
+    return true;
+}
+
+void channels_options_print_help(FILE* out) {
+    std::fputs(
+        "Usage: satsi-channels [OPTION]... FILE...\n"
+        "Print the channel list of recorded MPEG-2 transport streams of Japanese digital\n"
+        "broadcasting (BS, 110\xC2\xB0 CS, terrestrial, cable) in UTF-8. Several FILEs make one\n"
+        "list; FILE - is standard input.\n"
+        "\n"
+        "  -f, --format=FORMAT    text (default), json, tsv, or channels: the channel list\n"
+        "                         in YAML that tuner servers read\n"
+        "      --all-networks     also the other networks that the NIT announces\n"
+        "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
+        "      --symbols=STYLE    ARIB additional symbols as unicode (default) or brackets\n"
+        "      --types=LIST       service types for the channels format, comma-separated:\n"
+        "                         numbers (1, 0xA1) or television, radio, data, all\n"
+        "                         (default television,radio)\n"
+        "      --max-bytes=N      read at most N bytes of each FILE (K, M, G: KiB, MiB, GiB)\n"
+        "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
+        "  -q, --quiet            no progress line and no account of what is missing\n"
+        "      --progress         a progress line on standard error, whatever it is\n"
+        "      --no-progress      no progress line\n"
+        "  -h, --help             print this help and exit\n"
+        "      --version          print the version and exit\n"
+        "\n"
+        "Exit status: 0 when the list is complete; 1 for a usage, open, read or write error;\n"
+        "2 when the input ended, or a bound was reached, before the list was complete.\n",
+        out);
+}
+
+channels_command_line channels_options_parse(int argc, char** argv, FILE* out, FILE* err) {
+    channels_command_line result;
+    channels_options& options = result.options;
+    bool progress_given = false;
+    opterr = 0; // messages of our own, with the program's name rather than argv[0]
+    optind = 0; // a fresh scan: getopt_long keeps its state between calls
+    while (true) {
+        const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (code == -1) {
+            break;
+        }
+        switch (code) {
+        case 'f':
+            if (!format_parse(optarg, options.format)) {
+                result.status =
+                    usage_error(err, invalid_value(code, optarg, "text, json, tsv or channels"));
+                return result;
+            }
+            break;
+        case option_all_networks:
+            options.all_networks = true;
+            break;
+        case option_halfwidth:
+            options.halfwidth = true;
+            break;
+        case option_symbols:
+            if (!symbols_parse(optarg, options.symbols)) {
+                result.status =
+                    usage_error(err, invalid_value(code, optarg, "unicode or brackets"));
+                return result;
+            }
+            break;
+        case option_types:
+            if (!service_type_set_parse(optarg, options.types)) {
+                result.status = usage_error(
+                    err, invalid_value(code, optarg,
+                                       "service_type numbers or television, radio, data, all"));
+                return result;
+            }
+            break;
+        case option_max_bytes:
+            if (!byte_count_parse(optarg, options.max_bytes)) {
+                result.status =
+                    usage_error(err, invalid_value(code, optarg, "a byte count above 0"));
+                return result;
+            }
+            break;
+        case option_timeout:
+            if (!timeout_parse(optarg, options.timeout_ms)) {
+                result.status = usage_error(err, invalid_value(code, optarg, "seconds above 0"));
+                return result;
+            }
+            break;
+        case 'q':
+            options.quiet = true;
+            break;
+        case option_progress:
+            options.progress = progress_choice::on;
+            progress_given = true;
+            break;
+        case option_no_progress:
+            options.progress = progress_choice::off;
+            progress_given = true;
+            break;
+        case 'h':
+            channels_options_print_help(out);
+            return result;
+        case option_version:
+            std::fprintf(out, "satsi-channels %s\n", SATSI_VERSION);
+            return result;
+        case ':':
+            result.status = usage_error(err, missing_argument(argv[optind - 1], optopt));
+            return result;
+        default:
+            result.status = usage_error(err, refused_option(argv[optind - 1], optopt));
+            return result;
+        }
+    }
+    if (options.quiet && !progress_given) {
+        options.progress = progress_choice::off;
+    }
+    for (int index = optind; index < argc; ++index) {
+        options.files.emplace_back(argv[index]);
+    }
+    if (options.files.empty()) {
+        result.status = usage_error(err, "no FILE given");
+        return result;
+    }
+    result.run = true;
+    return result;
+}

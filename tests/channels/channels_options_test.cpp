@@ -1,0 +1,202 @@
+// The command line of satsi-channels read in-process: every option, the defaults, and the
+// usage errors with their messages.
+#include "channels/channels_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct parsed {
+    channels_command_line line;
+    std::string out;
+    std::string err;
+};
+
+// The text written to a memory stream, which is closed.
+std::string drain(FILE* stream, char*& buffer) {
+    std::fclose(stream);
+    std::string text = buffer != nullptr ? buffer : "";
+    std::free(buffer);
+    return text;
+}
+
+parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "./build/satsi-channels");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    char* out_buffer = nullptr;
+    char* err_buffer = nullptr;
+    size_t out_size = 0;
+    size_t err_size = 0;
+    FILE* out = open_memstream(&out_buffer, &out_size);
+    FILE* err = open_memstream(&err_buffer, &err_size);
+    parsed result;
+    result.line = channels_options_parse(static_cast<int>(args.size()), argv.data(), out, err);
+    result.out = drain(out, out_buffer);
+    result.err = drain(err, err_buffer);
+    return result;
+}
+
+} // namespace
+
+TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input) {
+    const parsed p = parse({"a.ts", "-", "b.ts"});
+    ASSERT_TRUE(p.line.run) << p.err;
+    const channels_options& o = p.line.options;
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.ts", "-", "b.ts"}));
+    EXPECT_EQ(o.format, output_format::text);
+    EXPECT_FALSE(o.all_networks);
+    EXPECT_FALSE(o.halfwidth);
+    EXPECT_EQ(o.symbols, symbol_choice::unicode);
+    EXPECT_EQ(o.types, service_type_set_broadcast());
+    EXPECT_EQ(o.max_bytes, 0u);
+    EXPECT_EQ(o.timeout_ms, 0);
+    EXPECT_FALSE(o.quiet);
+    EXPECT_EQ(o.progress, progress_choice::automatic);
+    EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files) {
+    const parsed p =
+        parse({"a.ts", "--format=json", "--all-networks", "--halfwidth", "--symbols=brackets",
+               "--types=data,0x01", "--max-bytes=64M", "--timeout=2.5", "-q", "--", "-f"});
+    ASSERT_TRUE(p.line.run) << p.err;
+    const channels_options& o = p.line.options;
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.ts", "-f"}));
+    EXPECT_EQ(o.format, output_format::json);
+    EXPECT_TRUE(o.all_networks);
+    EXPECT_TRUE(o.halfwidth);
+    EXPECT_EQ(o.symbols, symbol_choice::brackets);
+    EXPECT_TRUE(o.types.test(0x01) && o.types.test(0xC0) && o.types.test(0xA3));
+    EXPECT_FALSE(o.types.test(0x02));
+    EXPECT_EQ(o.max_bytes, uint64_t{64} << 20);
+    EXPECT_EQ(o.timeout_ms, 2500);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.progress, progress_choice::off); // quiet turns the automatic line off
+
+    for (const char* format : {"text", "json", "tsv", "channels"}) {
+        const parsed f = parse({"-f", format, "x.ts"});
+        ASSERT_TRUE(f.line.run) << format;
+    }
+    EXPECT_EQ(parse({"-fchannels", "x.ts"}).line.options.format, output_format::channels);
+    EXPECT_EQ(parse({"-q", "--progress", "x"}).line.options.progress, progress_choice::on);
+    EXPECT_EQ(parse({"--progress", "--no-progress", "x"}).line.options.progress,
+              progress_choice::off);
+}
+
+TEST(channels_options, help_and_version_go_to_standard_output_and_end_with_status_0) {
+    for (const char* option : {"-h", "--help"}) {
+        const parsed p = parse({option});
+        EXPECT_FALSE(p.line.run);
+        EXPECT_EQ(p.line.status, 0);
+        EXPECT_EQ(p.out.rfind("Usage: satsi-channels [OPTION]... FILE...\n", 0), 0u) << p.out;
+        EXPECT_EQ(p.err, "");
+    }
+    const parsed v = parse({"--version", "x.ts"});
+    EXPECT_FALSE(v.line.run);
+    EXPECT_EQ(v.out, "satsi-channels " SATSI_VERSION "\n");
+}
+
+TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_status_1) {
+    struct case_t {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const case_t cases[] = {
+        {{}, "no FILE given"},
+        {{"-q"}, "no FILE given"},
+        {{"--format=xml", "a"}, "invalid value 'xml' for --format (text, json, tsv or channels)"},
+        {{"-f", "JSON", "a"}, "invalid value 'JSON' for --format (text, json, tsv or channels)"},
+        {{"--symbols=ascii", "a"}, "invalid value 'ascii' for --symbols (unicode or brackets)"},
+        {{"--types=tv,0x100", "a"},
+         "invalid value 'tv,0x100' for --types (service_type numbers or television, radio, "
+         "data, all)"},
+        {{"--types=", "a"},
+         "invalid value '' for --types (service_type numbers or television, radio, data, all)"},
+        {{"--max-bytes=0", "a"}, "invalid value '0' for --max-bytes (a byte count above 0)"},
+        {{"--max-bytes=-5", "a"}, "invalid value '-5' for --max-bytes (a byte count above 0)"},
+        {{"--max-bytes=5k", "a"}, "invalid value '5k' for --max-bytes (a byte count above 0)"},
+        {{"--max-bytes=17179869184G", "a"},
+         "invalid value '17179869184G' for --max-bytes (a byte count above 0)"},
+        {{"--timeout=0", "a"}, "invalid value '0' for --timeout (seconds above 0)"},
+        {{"--timeout=1e3", "a"}, "invalid value '1e3' for --timeout (seconds above 0)"},
+        {{"--timeout=nan", "a"}, "invalid value 'nan' for --timeout (seconds above 0)"},
+        {{"--timeout", "a"}, nullptr}, // takes "a" as its value: then no FILE
+        {{"a", "--timeout"}, "option '--timeout' requires an argument"},
+        {{"a", "-f"}, "option requires an argument -- 'f'"},
+        {{"--colour", "a"}, "unrecognized option '--colour'"},
+        {{"-x", "a"}, "invalid option -- 'x'"},
+        {{"--quiet=yes", "a"}, "option '--quiet' doesn't allow an argument"},
+        {{"--all-networks=1", "a"}, "option '--all-networks' doesn't allow an argument"},
+        {{"--all-networks", "-xq", "a"}, "invalid option -- 'x'"},
+    };
+    for (const case_t& c : cases) {
+        const parsed p = parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+        EXPECT_FALSE(p.line.run);
+        EXPECT_EQ(p.line.status, 1);
+        EXPECT_EQ(p.out, "");
+        if (c.message != nullptr) {
+            EXPECT_EQ(p.err, std::string("satsi-channels: ") + c.message +
+                                 "\nTry 'satsi-channels --help' for more information.\n");
+        } else {
+            EXPECT_EQ(p.err.rfind("satsi-channels: ", 0), 0u) << p.err;
+        }
+    }
+}
+
+TEST(byte_count_and_timeout, read_suffixes_and_round_up_to_milliseconds) {
+    uint64_t bytes = 0;
+    EXPECT_TRUE(byte_count_parse("188", bytes));
+    EXPECT_EQ(bytes, 188u);
+    EXPECT_TRUE(byte_count_parse("3K", bytes));
+    EXPECT_EQ(bytes, 3072u);
+    EXPECT_TRUE(byte_count_parse("2G", bytes));
+    EXPECT_EQ(bytes, uint64_t{2} << 30);
+    EXPECT_FALSE(byte_count_parse("", bytes));
+    EXPECT_FALSE(byte_count_parse("12 ", bytes));
+    EXPECT_FALSE(byte_count_parse("1KB", bytes));
+
+    int64_t ms = 0;
+    EXPECT_TRUE(timeout_parse("0.0001", ms));
+    EXPECT_EQ(ms, 1);
+    EXPECT_TRUE(timeout_parse("30", ms));
+    EXPECT_EQ(ms, 30000);
+    EXPECT_FALSE(timeout_parse("-1", ms));
+    EXPECT_FALSE(timeout_parse("5s", ms));
+    EXPECT_FALSE(timeout_parse("31536000", ms));
+}
+
+TEST(service_types, words_and_the_sets_a_list_names) {
+    EXPECT_EQ(service_type_words(0x01), "television");
+    EXPECT_EQ(service_type_words(0x02), "radio");
+    EXPECT_EQ(service_type_words(0xA1), "temporary video");
+    EXPECT_EQ(service_type_words(0xC0), "data");
+    EXPECT_EQ(service_type_words(0x7B), "type 0x7B");
+
+    const service_type_set broadcast = service_type_set_broadcast();
+    for (uint32_t type : {0x01u, 0x02u, 0xA1u, 0xA2u, 0xA5u, 0xA6u, 0xADu}) {
+        EXPECT_TRUE(broadcast.test(type)) << type;
+    }
+    EXPECT_EQ(broadcast.count(), 7u);
+
+    service_type_set set;
+    ASSERT_TRUE(service_type_set_parse("radio,192,0xa4", set));
+    EXPECT_EQ(set.count(), 5u);
+    EXPECT_TRUE(set.test(0xC0) && set.test(0xA4) && set.test(0x02));
+    ASSERT_TRUE(service_type_set_parse("all", set));
+    EXPECT_EQ(set.count(), 256u);
+    for (const char* bad : {"", ",", "radio,", "0x", "256", "Television", "1 "}) {
+        service_type_set unchanged;
+        unchanged.set(7);
+        EXPECT_FALSE(service_type_set_parse(bad, unchanged)) << bad;
+        EXPECT_EQ(unchanged.count(), 1u);
+    }
+}
