@@ -93,14 +93,13 @@ arib_graphic_set arib_graphic_set_designated(uint8_t final_byte, bool two_byte, 
     }
     if (two_byte) {
         switch (final_byte) {
-        case 0x42:
+        case 0x42: // Kanji
+        case 0x3B: // Additional symbols: the same cells as the Kanji set has in rows 85 to 94
             return {arib_set_kind::kanji, 2};
         case 0x39:
             return {arib_set_kind::jis_kanji_plane_1, 2};
         case 0x3A:
             return {arib_set_kind::jis_kanji_plane_2, 2};
-        case 0x3B:
-            return {arib_set_kind::additional_symbols, 2};
         default:
             return {arib_set_kind::unknown, 2};
         }
@@ -134,8 +133,6 @@ arib_character arib_graphic_set_character(arib_set_kind kind, uint8_t first, uin
     switch (kind) {
     case arib_set_kind::kanji:
         return single(kanji_character(row, cell));
-    case arib_set_kind::additional_symbols:
-        return single(arib_is_additional_row(row) ? arib_additional_character(row, cell) : 0);
     case arib_set_kind::jis_kanji_plane_1:
         return jis_x0213_character(jis_x0213_plane1_unicode[jis_cell_index(row, cell)]);
     case arib_set_kind::jis_kanji_plane_2:

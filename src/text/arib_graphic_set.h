@@ -5,20 +5,20 @@
 #include <array>
 #include <cstdint>
 
-// What a designated set is; the proportional sets are designated as their fixed-width twins.
+// What a designated set is; the proportional sets are designated as their fixed-width twins, the
+// additional symbols set as the Kanji set, which holds its cells.
 enum class arib_set_kind : uint8_t {
-    kanji,              // JIS X 0208 rows 1 to 84 with the additional kanji and symbols
-    alphanumeric,       //
-    hiragana,           //
-    katakana,           //
-    jis_x0201_katakana, //
-    jis_kanji_plane_1,  // JIS X 0213 plane 1
-    jis_kanji_plane_2,  // JIS X 0213 plane 2
-    additional_symbols, // rows 85 to 94 of the Kanji set alone
-    mosaic,             // mosaic A to D: no characters of Unicode
-    drcs,               // dynamically redefinable characters, DRCS-0 to DRCS-15
-    macro,              // the macro set
-    unknown,            // a final byte that ARIB STD-B24 does not assign
+    kanji, // JIS X 0208 rows 1 to 84 with the additional kanji and symbols of rows 85 to 94
+    alphanumeric,
+    hiragana,
+    katakana,
+    jis_x0201_katakana,
+    jis_kanji_plane_1, // JIS X 0213 plane 1
+    jis_kanji_plane_2, // JIS X 0213 plane 2
+    mosaic,            // mosaic A to D: no characters of Unicode
+    drcs,              // dynamically redefinable characters, DRCS-0 to DRCS-15
+    macro,             // the macro set
+    unknown,           // a final byte that ARIB STD-B24 does not assign
 };
 
 // A set designated to one of G0 to G3, with the bytes each of its characters takes.
