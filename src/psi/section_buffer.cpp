@@ -85,15 +85,21 @@ int32_t drop_section(section_buffer& buffer) {
     return 0;
 }
 
-// Copies the payload bytes to data from index at on, each byte checked against both the
-// packet's end and data's end, so that no length field can move the copy outside either.
+// Copies the payload bytes to data from index at on, as many as fit both the packet and data:
+// no length field can move the copy outside either.
 void copy_payload(section_buffer& buffer, int32_t at, packet_span bytes, payload_range payload) {
-    for (int32_t i = 0; i < payload.length; ++i) {
-        if (at + i > section_buffer_capacity - 1 || payload.start + i > packet_last_index) {
-            return;
-        }
-        buffer.data[static_cast<size_t>(at + i)] = bytes[static_cast<size_t>(payload.start + i)];
+    if (at < 0 || at >= section_buffer_capacity || payload.start < 0 ||
+        payload.start >= ts_packet_size) {
+        return;
     }
+    const int32_t count =
+        std::min({payload.length, section_buffer_capacity - at, ts_packet_size - payload.start});
+    if (count <= 0) {
+        return;
+    }
+    const std::span<const uint8_t> from = std::span<const uint8_t>(bytes).subspan(
+        static_cast<size_t>(payload.start), static_cast<size_t>(count));
+    std::copy(from.begin(), from.end(), buffer.data.begin() + at);
 }
 
 // Works out the header fields from the bytes counted so far; -1 for a field not yet available.
