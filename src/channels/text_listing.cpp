@@ -1,0 +1,179 @@
+#include "channels/text_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "channels/display_width.h"
+#include "channels/listing_words.h"
+#include "channels/output_escapes.h"
+#include "channels/service_type.h"
+
+namespace {
+
+enum class row_kind { network, transport_stream, service };
+
+// One line of the listing, in cells; the cells of transport stream rows line up with each
+// other, and so do those of service rows.
+struct row {
+    row_kind kind;
+    std::vector<std::string> cells;
+};
+
+constexpr std::array<int, 3> row_indent{0, 2, 6};
+
+// "16400 (0x4010)": an identifier in decimal, then in the hexadecimal that tables print.
+std::string id_words(int32_t id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
+    return text;
+}
+
+// The marks of a network's NIT: where it came from and whether it is whole.
+std::string nit_marks(const catalog_network& network) {
+    if (network.nit.table_id < 0) {
+        return "no NIT";
+    }
+    std::string marks = network.nit.table_id == 0x41 ? "NIT other" : "";
+    if (!network.nit.complete) {
+        marks += marks.empty() ? "NIT incomplete" : ", incomplete";
+    }
+    return marks;
+}
+
+row network_row(const catalog_network& network) {
+    std::string heading =
+        std::string(network_kind_words(network.kind)) + " network " + id_words(network.network_id);
+    return {row_kind::network,
+            {heading, network.network_name ? terminal_text(network.network_name->text) : "",
+             nit_marks(network)}};
+}
+
+// The tuning cell beside the frequency: polarisation, cable modulation or remote control key.
+std::string tuning_words(const catalog_transport_stream& ts) {
+    if (ts.satellite_delivery_system_descriptor) {
+        return polarisation_words(ts.satellite_delivery_system_descriptor->polarisation);
+    }
+    if (ts.cable_delivery_system_descriptor) {
+        return cable_modulation_words(ts.cable_delivery_system_descriptor->modulation);
+    }
+    if (ts.ts_information_descriptor) {
+        return "remote key " + std::to_string(ts.ts_information_descriptor->remote_control_key_id);
+    }
+    return "";
+}
+
+// The marks of a transport stream: an SDT missing or partial, or no NIT entry.
+std::string transport_stream_marks(const catalog_transport_stream& ts) {
+    std::vector<std::string> marks;
+    if (!ts.in_nit) {
+        marks.emplace_back("not in NIT");
+    }
+    if (ts.sdt.table_id < 0) {
+        marks.emplace_back("no SDT");
+    } else if (!ts.sdt.complete) {
+        marks.emplace_back("SDT incomplete");
+    }
+    std::string out;
+    for (const std::string& mark : marks) {
+        out += (out.empty() ? "" : ", ") + mark;
+    }
+    return out;
+}
+
+row transport_stream_row(const catalog_transport_stream& ts) {
+    return {row_kind::transport_stream,
+            {ts.channel_id.empty() ? "-" : ts.channel_id,
+             frequency_words(ts.kind, ts.frequency_khz), tuning_words(ts),
+             "tsid " + id_words(ts.transport_stream_id), "onid " + id_words(ts.original_network_id),
+             ts.ts_information_descriptor
+                 ? terminal_text(ts.ts_information_descriptor->ts_name.text)
+                 : "",
+             transport_stream_marks(ts)}};
+}
+
+row service_row(const catalog_service& service) {
+    std::string name;
+    std::string provider;
+    if (service.service_descriptor) {
+        name = terminal_text(service.service_descriptor->service_name.text);
+        provider = terminal_text(service.service_descriptor->service_provider_name.text);
+    }
+    std::string marks;
+    if (service.free_CA_mode == 1) {
+        marks = "scrambled";
+    }
+    if (!service.in_sdt) {
+        marks += marks.empty() ? "not in SDT" : ", not in SDT";
+    }
+    const std::string type = service.service_type < 0
+                                 ? "-"
+                                 : service_type_words(static_cast<uint32_t>(service.service_type));
+    return {row_kind::service, {std::to_string(service.service_id), type, name, provider, marks}};
+}
+
+std::vector<row> listing_rows(const catalog& listed) {
+    std::vector<row> rows;
+    for (const catalog_network& network : listed.networks) {
+        rows.push_back(network_row(network));
+        for (const catalog_transport_stream& ts : network.transport_streams) {
+            rows.push_back(transport_stream_row(ts));
+            for (const catalog_service& service : ts.services) {
+                rows.push_back(service_row(service));
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+void text_listing_print(const catalog& listed, FILE* out) {
+    const std::vector<row> rows = listing_rows(listed);
+    // The widest cell of each column, per kind of row.
+    std::array<std::vector<int64_t>, 3> widths;
+    for (const row& line : rows) {
+        std::vector<int64_t>& kind_widths = widths[static_cast<size_t>(line.kind)];
+        kind_widths.resize(std::max(kind_widths.size(), line.cells.size()), 0);
+        for (size_t index = 0; index < line.cells.size(); ++index) {
+            kind_widths[index] =
+                std::max(kind_widths[index], utf8_display_width(line.cells[index]));
+        }
+    }
+    bool first = true;
+    for (const row& line : rows) {
+        const size_t kind = static_cast<size_t>(line.kind);
+        if (line.kind == row_kind::network && !first) {
+            std::fputc('\n', out);
+        }
+        first = false;
+        std::fprintf(out, "%*s", row_indent[kind], "");
+        // The last non-empty cell ends the line: no blanks behind it.
+        size_t last = line.cells.size();
+        while (last > 0 && line.cells[last - 1].empty()) {
+            --last;
+        }
+        for (size_t index = 0; index < last; ++index) {
+            const std::string& cell = line.cells[index];
+            if (line.kind == row_kind::network) {
+                // A heading: its cells follow each other, no column to keep.
+                if (!cell.empty()) {
+                    std::fprintf(out, "%s%s", index > 0 ? "  " : "", cell.c_str());
+                }
+                continue;
+            }
+            const int64_t blanks = widths[kind][index] - utf8_display_width(cell);
+            // The service_id stands right-aligned, as numbers in a column do.
+            const bool right_aligned = line.kind == row_kind::service && index == 0;
+            if (right_aligned) {
+                std::fprintf(out, "%*s", static_cast<int>(blanks), "");
+            }
+            std::fputs(cell.c_str(), out);
+            if (index + 1 < last) {
+                std::fprintf(out, "%*s", static_cast<int>(right_aligned ? 2 : blanks + 2), "");
+            }
+        }
+        std::fputc('\n', out);
+    }
+}

@@ -1,0 +1,10 @@
+// The text listing: the catalogue for people, grouped by network and transport stream, its
+// columns aligned by display width.
+#pragma once
+
+#include <cstdio>
+
+#include "catalog/catalog.h"
+
+// Writes the listing of every network of the catalogue to out.
+void text_listing_print(const catalog& listed, FILE* out);
