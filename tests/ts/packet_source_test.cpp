@@ -1,0 +1,280 @@
+#include "ts/packet_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "broadcast_pids.h"
+#include "run_satsi.h"
+#include "stream_builder.h"
+#include "ts/ts_reader.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+// What a source or a reader said about one delivered packet.
+struct delivered {
+    sb::packet bytes;
+    int32_t duplicate_count;
+    int32_t continuity_error;
+    bool operator==(const delivered&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const delivered& d) {
+    return out << "{PID " << (((d.bytes[1] << 8) | d.bytes[2]) & 0x1FFF) << ", cc "
+               << (d.bytes[3] & 15) << ", dup " << d.duplicate_count << ", cc error "
+               << d.continuity_error << "}";
+}
+
+// The checked PIDs of the channel catalogue.
+packet_source_options catalogue_options() {
+    packet_source_options options;
+    options.checked_pids = {nit_pid, sdt_pid};
+    return options;
+}
+
+// Every packet the source delivers until it ends, and how it ended.
+struct scan {
+    std::vector<delivered> packets;
+    int32_t last_result = 1;
+    packet_source_end end_reason = packet_source_end::none;
+    int32_t packet_size = 0;
+    uint64_t bytes_read = 0;
+    uint64_t skipped_bytes = 0;
+};
+
+scan scan_source(packet_source& source) {
+    scan out;
+    uint64_t number = 0;
+    while ((out.last_result = packet_source_next(source)) == 1) {
+        EXPECT_EQ(source.packet.packet_bytes[0], ts_sync_byte);
+        EXPECT_EQ(source.checks.packet_number, ++number);
+        delivered d{};
+        std::memcpy(d.bytes.data(), source.packet.packet_bytes, d.bytes.size());
+        d.duplicate_count = source.checks.duplicate_count;
+        d.continuity_error = source.checks.continuity_error;
+        out.packets.push_back(d);
+    }
+    out.end_reason = source.end_reason;
+    out.packet_size = source.packet_size;
+    out.bytes_read = source.bytes_read;
+    out.skipped_bytes = source.skipped_bytes;
+    return out;
+}
+
+// Scans the file at path through a source opened with options.
+scan scan_file(const std::string& path, const packet_source_options& options) {
+    packet_source source;
+    EXPECT_TRUE(packet_source_open(source, path, options)) << source.error.message;
+    return scan_source(source);
+}
+
+// Scans bytes from a file, once through a mapping and once by read(2); both must agree.
+scan scan_bytes(std::span<const uint8_t> bytes,
+                packet_source_options options = catalogue_options()) {
+    const std::string path = sb::temp_file(bytes);
+    options.allow_mapping = false;
+    const scan read = scan_file(path, options);
+    options.allow_mapping = true;
+    const scan mapped = scan_file(path, options);
+    EXPECT_EQ(read.packets, mapped.packets);
+    EXPECT_EQ(read.end_reason, mapped.end_reason);
+    EXPECT_EQ(read.packet_size, mapped.packet_size);
+    EXPECT_EQ(read.bytes_read, mapped.bytes_read);
+    return read;
+}
+
+// What satsi's reader delivers from bytes, its checks kept only for the PIDs in pids.
+std::vector<delivered> reader_packets(const sb::bytes& bytes, std::span<const int> pids) {
+    const std::string path = sb::temp_file(bytes, "reader.ts");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ts_reader reader;
+    ts_reader_init(reader);
+    std::vector<delivered> out;
+    while (ts_reader_next(reader, file) >= ts_packet_size) {
+        delivered d{};
+        std::memcpy(d.bytes.data(), reader.current_packet.packet_bytes, d.bytes.size());
+        if (std::find(pids.begin(), pids.end(), reader.current_packet.PID) != pids.end()) {
+            d.duplicate_count = reader.duplicate_count;
+            d.continuity_error = reader.continuity_error;
+        }
+        out.push_back(d);
+    }
+    std::fclose(file);
+    return out;
+}
+
+// The packets of a 188-byte stream framed as size-byte units: a 4-byte arrival time stamp
+// before each packet for 192, 16 parity bytes behind it for 204. Both are filled with bytes
+// that include 0x47, as real time stamps and parity do.
+sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1) {
+    std::mt19937 random(seed);
+    sb::bytes out;
+    for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
+        auto noise = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                out.push_back(random() % 4 == 0 ? ts_sync_byte : static_cast<uint8_t>(random()));
+            }
+        };
+        if (size == 192) {
+            noise(4);
+        }
+        out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                   stream.begin() + static_cast<std::ptrdiff_t>(at + 188));
+        if (size == 204) {
+            noise(16);
+        }
+    }
+    return out;
+}
+
+sb::packet payload_packet(int pid, int cc, uint8_t marker) {
+    sb::packet_fields f;
+    f.pid = pid;
+    f.continuity_counter = cc;
+    f.payload = {marker};
+    return sb::build_packet(f);
+}
+
+// A stream of count packets that mixes the checked PIDs with others.
+sb::bytes mixed_stream(int count) {
+    sb::stream s;
+    const int pids[] = {nit_pid, video_pid, sdt_pid, audio_pid, null_pid};
+    for (int i = 0; i < count; ++i) {
+        const int pid = pids[i % 5];
+        s.add(payload_packet(pid, s.continuity[static_cast<size_t>(pid)]++ & 15,
+                             static_cast<uint8_t>(i)));
+    }
+    return s.data;
+}
+
+std::vector<delivered> unframed(const sb::bytes& stream) {
+    std::vector<delivered> out;
+    for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
+        delivered d{};
+        std::memcpy(d.bytes.data(), stream.data() + at, 188);
+        out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(packet_source, detects_each_packet_size_behind_garbage_and_before_a_truncated_tail) {
+    const sb::bytes stream = mixed_stream(40);
+    for (const int size : {188, 192, 204}) {
+        for (const bool damaged : {false, true}) {
+            sb::bytes bytes;
+            if (damaged) {
+                // Garbage with sync bytes in it, then a truncated last unit.
+                bytes = {0x47, 0x00, 0x12, 0x47, 0x47, 0x99};
+                bytes.resize(150, 0x47);
+            }
+            const sb::bytes framed = frame(stream, size);
+            bytes.insert(bytes.end(), framed.begin(), framed.end());
+            if (damaged) {
+                bytes.insert(bytes.end(), framed.begin(), framed.begin() + 100);
+            }
+            const scan out = scan_bytes(bytes);
+            EXPECT_EQ(out.packet_size, size) << size;
+            EXPECT_EQ(out.packets, unframed(stream)) << size << " damaged " << damaged;
+            EXPECT_EQ(out.end_reason, packet_source_end::end_of_input);
+            EXPECT_EQ(out.last_result, 0);
+            EXPECT_EQ(out.bytes_read, bytes.size());
+        }
+    }
+}
+
+namespace {
+
+// A stream of count packets on the checked PIDs and others, with the damage the checks look
+// for drawn at random: repeats (with and without another PCR, directly behind the copy and
+// behind another packet), counter jumps, packets without payload, discontinuity flags, null
+// packets.
+sb::bytes damaged_stream(uint32_t seed, int count) {
+    std::mt19937 random(seed);
+    const int pids[] = {nit_pid, sdt_pid, nit_pid, video_pid, null_pid};
+    std::array<int, 8192> cc{};
+    sb::stream s;
+    std::vector<sb::packet> sent;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t event = random() % 12;
+        if (event < 2 && !sent.empty()) {
+            s.add(sent.back()); // a repeat directly behind its copy
+            continue;
+        }
+        if (event == 2 && sent.size() >= 2) {
+            s.add(sent[sent.size() - 2]); // a repeat behind another packet
+            continue;
+        }
+        sb::packet_fields f;
+        f.pid = pids[random() % 5];
+        int& counter = cc[static_cast<size_t>(f.pid)];
+        f.payload = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
+        if (event == 3) {
+            counter += 1 + static_cast<int>(random() % 3); // packets lost
+        }
+        if (event == 4) {
+            f.adaptation_field_control = 2; // no payload, counter kept or (wrongly) advanced
+            f.payload.clear();
+            counter += static_cast<int>(random() % 2);
+        } else if (event == 5) {
+            f.adaptation_field_control = 3;
+            f.discontinuity_indicator = true;
+            counter = static_cast<int>(random() % 16);
+        } else if (event == 6) {
+            f.adaptation_field_control = 3;
+            f.pcr = random();
+        }
+        f.continuity_counter = counter & 15;
+        if (f.adaptation_field_control != 2) {
+            ++counter;
+        }
+        sent.push_back(sb::build_packet(f));
+        s.add(sent.back());
+        if (event == 6 && random() % 2 == 0) {
+            f.pcr = *f.pcr + 100; // the same packet with another PCR
+            s.add(sb::build_packet(f));
+        }
+    }
+    return s.data;
+}
+
+} // namespace
+
+TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
+    const int checked[] = {nit_pid, sdt_pid};
+    const int all[] = {nit_pid, sdt_pid, video_pid, null_pid};
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const sb::bytes bytes = damaged_stream(seed, 400);
+        const std::vector<delivered> expected = reader_packets(bytes, checked);
+        EXPECT_EQ(scan_bytes(bytes).packets, expected) << "seed " << seed;
+        // Every PID checked, the null PID included.
+        packet_source_options options;
+        options.checked_pids = {nit_pid, sdt_pid, video_pid, null_pid};
+        EXPECT_EQ(scan_bytes(bytes, options).packets, reader_packets(bytes, all))
+            << "seed " << seed;
+        // The damage is there: the reader counts duplicates and errors on the checked PIDs.
+        int duplicates = 0;
+        int errors = 0;
+        for (const delivered& d : expected) {
+            duplicates += d.duplicate_count;
+            errors += d.continuity_error;
+        }
+        EXPECT_GT(duplicates, 0);
+        EXPECT_GT(errors, 0);
+    }
+}
