@@ -77,12 +77,12 @@ bool wait_for_input(packet_source& source) {
     }
 }
 
-// Moves the bytes from source.position on to the front of the buffer and makes one read behind
-// them, of at most the bytes max_bytes leaves.
-void refill_buffer(packet_source& source) {
-    const size_t kept = source.end - source.position;
-    std::memmove(source.buffer.data(), source.buffer.data() + source.position, kept);
-    source.position = 0;
+// Moves the bytes from keep on to the front of the buffer and makes one read behind them, of at
+// most the bytes max_bytes leaves.
+void refill_buffer(packet_source& source, size_t keep) {
+    const size_t kept = source.end - keep;
+    std::memmove(source.buffer.data(), source.buffer.data() + keep, kept);
+    source.position -= keep;
     source.end = kept;
     size_t wanted = source.buffer.size() - kept;
     if (source.max_bytes != 0) {
@@ -120,14 +120,14 @@ void refill_buffer(packet_source& source) {
     }
 }
 
-// Maps the next window of the file, from the page that holds source.position on.
-void refill_mapping(packet_source& source) {
+// Maps the next window of the file, from the page that holds the byte at keep on.
+void refill_mapping(packet_source& source, size_t keep) {
     if (deadline_passed(source)) {
         return;
     }
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t from = source.window_offset + source.position;
-    const uint64_t start = from / page * page;
+    const uint64_t start = (source.window_offset + keep) / page * page;
     const uint64_t old_end = source.window_offset + source.end;
     const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(packet_source_map_size),
                                                source.input_limit - start);
@@ -157,18 +157,30 @@ void refill_mapping(packet_source& source) {
     }
 }
 
-// Brings more bytes behind source.position into the window, or completes the input.
+// The bytes between the end of a packet and the next packet's sync byte: the arrival time stamp
+// of a 192-byte unit, the parity bytes of a 204-byte one.
+size_t stride_gap(const packet_source& source) {
+    return source.packet_size > ts_packet_size
+               ? static_cast<size_t>(source.packet_size - ts_packet_size)
+               : 0;
+}
+
+// Brings more bytes behind source.position into the window, or completes the input. In sync it
+// keeps the bytes from the end of the last packet on, where the search starts when the next
+// sync byte is not in place.
 void refill(packet_source& source) {
     keep_previous_packet(source);
+    const size_t gap = source.in_sync ? std::min(source.position, stride_gap(source)) : 0;
+    const size_t keep = source.position - gap;
     if (source.mapped) {
         if (source.window_offset + source.end >= source.input_limit) {
             complete(source, packet_source_end::end_of_input);
             return;
         }
-        refill_mapping(source);
+        refill_mapping(source, keep);
         return;
     }
-    refill_buffer(source);
+    refill_buffer(source, keep);
 }
 
 // True when a run of sync bytes at stride starts at bytes[0], of packet_source_sync_run sync
@@ -301,6 +313,8 @@ int32_t packet_source_next_slow(packet_source& source) {
     for (;;) {
         if (source.in_sync && source.position + ts_packet_size <= source.end) {
             if (source.window[source.position] != ts_sync_byte) {
+                // Lost: a packet of another size, or garbage, may begin right behind the last.
+                source.position -= std::min(source.position, stride_gap(source));
                 source.in_sync = false;
                 continue;
             }

@@ -278,3 +278,155 @@ TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
         EXPECT_GT(errors, 0);
     }
 }
+
+TEST(packet_source, a_change_of_packet_size_mid_file_loses_no_packet) {
+    // 188 to 192 to 204 and back to 188, each part long enough for a run of sync bytes.
+    const sb::bytes stream = mixed_stream(60);
+    const sb::bytes part(stream.begin(), stream.begin() + 15 * 188);
+    sb::bytes bytes;
+    std::vector<delivered> expected;
+    for (const int size : {188, 192, 204, 188}) {
+        const sb::bytes framed = frame(part, size, static_cast<uint32_t>(size));
+        bytes.insert(bytes.end(), framed.begin(), framed.end());
+        const std::vector<delivered> packets = unframed(part);
+        expected.insert(expected.end(), packets.begin(), packets.end());
+    }
+    // The part's counters start again at each change; no PID is checked here.
+    const scan out = scan_bytes(bytes, packet_source_options{});
+    EXPECT_EQ(out.packets, expected);
+    EXPECT_EQ(out.packet_size, 188);
+    EXPECT_EQ(out.skipped_bytes, 4u); // the time stamp of the first 192-byte unit
+}
+
+namespace {
+
+// Writes bytes into fd in pieces of 1 to 700 bytes with short pauses, then closes it.
+void write_in_pieces(int fd, sb::bytes bytes) {
+    std::mt19937 random(7);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t piece = std::min<size_t>(1 + random() % 700, bytes.size() - at);
+        const ssize_t written = ::write(fd, bytes.data() + at, piece);
+        if (written <= 0) {
+            break;
+        }
+        at += static_cast<size_t>(written);
+        if (random() % 8 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ::close(fd);
+}
+
+// Scans what a writer thread feeds into a pipe in small pieces; through standard input when
+// as_stdin.
+scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options options) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    std::thread writer(write_in_pieces, ends[1], bytes);
+    scan out;
+    {
+        packet_source source;
+        if (as_stdin) {
+            const int saved = ::dup(STDIN_FILENO);
+            ::dup2(ends[0], STDIN_FILENO);
+            EXPECT_TRUE(packet_source_open(source, "-", options));
+            out = scan_source(source);
+            ::dup2(saved, STDIN_FILENO);
+            ::close(saved);
+        } else {
+            EXPECT_TRUE(packet_source_attach(source, ends[0], "pipe", options));
+            out = scan_source(source);
+        }
+    }
+    // The writer ends before the read end closes: a source stopped early leaves bytes unread,
+    // which a pipe of 64 KiB holds.
+    writer.join();
+    ::close(ends[0]);
+    return out;
+}
+
+} // namespace
+
+TEST(packet_source, a_pipe_fed_in_small_pieces_and_standard_input_give_the_files_packets) {
+    for (const int size : {188, 192, 204}) {
+        const sb::bytes bytes = frame(damaged_stream(3, 3000), size);
+        const scan file = scan_bytes(bytes);
+        for (const bool as_stdin : {false, true}) {
+            const scan piped = scan_pipe(bytes, as_stdin, catalogue_options());
+            EXPECT_EQ(piped.packets, file.packets) << size;
+            EXPECT_EQ(piped.packet_size, size);
+            EXPECT_EQ(piped.bytes_read, bytes.size());
+            EXPECT_EQ(piped.end_reason, packet_source_end::end_of_input);
+        }
+    }
+}
+
+TEST(packet_source, a_byte_limit_ends_the_input_early) {
+    const sb::bytes bytes = frame(mixed_stream(100), 192);
+    packet_source_options options = catalogue_options();
+    // The limit cuts the 31st unit after its time stamp and 100 bytes of its packet.
+    options.max_bytes = 30 * 192 + 104;
+    const scan file = scan_bytes(bytes, options);
+    EXPECT_EQ(file.end_reason, packet_source_end::byte_limit);
+    EXPECT_EQ(file.bytes_read, options.max_bytes);
+    ASSERT_EQ(file.packets.size(), 30u);
+    const scan piped = scan_pipe(bytes, false, options);
+    EXPECT_EQ(piped.packets, file.packets);
+    EXPECT_EQ(piped.end_reason, packet_source_end::byte_limit);
+    EXPECT_EQ(piped.bytes_read, options.max_bytes);
+}
+
+TEST(packet_source, a_time_limit_ends_a_pipe_that_stays_silent) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const sb::bytes bytes = mixed_stream(20);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    packet_source_options options = catalogue_options();
+    options.time_limit = std::chrono::milliseconds(20);
+    packet_source source;
+    ASSERT_TRUE(packet_source_attach(source, ends[0], "tuner", options));
+    const scan out = scan_source(source);
+    EXPECT_EQ(out.packets, unframed(bytes));
+    EXPECT_EQ(out.end_reason, packet_source_end::time_limit);
+    EXPECT_EQ(out.last_result, 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST(packet_source, errors_name_the_input_and_the_reason) {
+    const std::string directory = sb::temp_directory();
+    const std::string missing = directory + "/missing.ts";
+    const std::string unreadable = sb::temp_file(mixed_stream(2), "unreadable.ts");
+    ::chmod(unreadable.c_str(), 0);
+    struct open_case {
+        std::string path;
+        int error_number;
+    };
+    std::vector<open_case> cases = {{missing, ENOENT}, {directory, EISDIR}};
+    // The superuser reads a file whatever its mode.
+    if (::geteuid() != 0) {
+        cases.push_back({unreadable, EACCES});
+    }
+    for (const open_case& c : cases) {
+        packet_source source;
+        EXPECT_FALSE(packet_source_open(source, c.path, catalogue_options()));
+        EXPECT_EQ(source.error.path, c.path);
+        EXPECT_EQ(source.error.error_number, c.error_number) << c.path;
+        EXPECT_EQ(source.error.message, std::strerror(c.error_number));
+    }
+    // A descriptor open for writing only fails at the first read.
+    const int fd = ::open(unreadable.c_str(), O_WRONLY);
+    if (fd >= 0) {
+        packet_source_options options = catalogue_options();
+        options.allow_mapping = false;
+        packet_source source;
+        ASSERT_TRUE(packet_source_attach(source, fd, "write-only", options));
+        EXPECT_EQ(packet_source_next(source), -1);
+        EXPECT_EQ(source.end_reason, packet_source_end::read_error);
+        EXPECT_EQ(source.error.path, "write-only");
+        EXPECT_EQ(source.error.error_number, EBADF);
+        EXPECT_EQ(packet_source_next(source), -1);
+        ::close(fd);
+    }
+}
