@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::array<int32_t, 3> packet_sizes = {188, 192, 204};
 // Bytes from a sync byte that a full run at the widest stride needs.
 constexpr size_t sync_run_span = static_cast<size_t>((packet_source_sync_run - 1) * 204 + 188);
 // Bytes 6 to 11 of a packet: the program_clock_reference when PCR_flag is set.
@@ -215,8 +214,12 @@ bool find_sync(packet_source& source) {
         if (count < ts_packet_size || (count < sync_run_span && !source.input_complete)) {
             return false;
         }
-        for (const int32_t size : packet_sizes) {
-            if (sync_run_at(source.window + source.position, count, static_cast<size_t>(size))) {
+        // The size found before is tried first: near the end of the input a short run can fit
+        // more than one stride, and the stream more likely goes on as it was.
+        const std::array<int32_t, 4> sizes = {source.packet_size, 188, 192, 204};
+        for (const int32_t size : sizes) {
+            if (size != 0 &&
+                sync_run_at(source.window + source.position, count, static_cast<size_t>(size))) {
                 source.packet_size = size;
                 source.in_sync = true;
                 return true;

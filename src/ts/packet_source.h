@@ -4,9 +4,10 @@
 // continuity check (ISO/IEC 13818-1, 2.4.3.3) on the PIDs the caller chose.
 //
 // Framing. The source looks for a run of packet_source_sync_run sync bytes (0x47) at one stride,
-// trying the strides 188, 192 and 204 in that order at each 0x47 it meets; the first run found
-// fixes packet_size and the position of the first packet. Near the end of the input a run needs
-// only as many sync bytes as whole packets fit behind the first (one, when only one fits). Once
+// trying the strides 188, 192 and 204 in that order at each 0x47 it meets (after a loss of sync,
+// the size found before first); the first run found fixes packet_size and the position of the
+// next packet. Near the end of the input a run needs only as many sync bytes as whole packets
+// fit from the first on (one, when only one fits). Once
 // in sync a packet is taken when its first byte is 0x47; when it is not, the source has lost
 // sync and looks for a new run from that byte on, which is how garbage, a damaged stretch and a
 // change of packet size mid-file are passed over. Bytes that no packet covers are counted in
@@ -39,7 +40,7 @@ inline constexpr int32_t packet_source_sync_run = 6;
 // The bytes of one read(2), and the read buffer's size.
 inline constexpr int32_t packet_source_read_size = 1 << 20;
 // The bytes of one window of a mapping.
-inline constexpr int64_t packet_source_map_size = int64_t{32} << 20;
+inline constexpr int64_t packet_source_map_size = int64_t{1} << 20;
 
 // Why the input ended, or none while it goes on.
 enum class packet_source_end : int32_t {

@@ -119,14 +119,17 @@ std::vector<delivered> reader_packets(const sb::bytes& bytes, std::span<const in
 
 // The packets of a 188-byte stream framed as size-byte units: a 4-byte arrival time stamp
 // before each packet for 192, 16 parity bytes behind it for 204. Both are filled with bytes
-// that include 0x47, as real time stamps and parity do.
-sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1) {
+// that include 0x47, as real time stamps and parity do, unless noise_syncs is false.
+sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1, bool noise_syncs = true) {
     std::mt19937 random(seed);
     sb::bytes out;
     for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
         auto noise = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                out.push_back(random() % 4 == 0 ? ts_sync_byte : static_cast<uint8_t>(random()));
+                const uint8_t byte = static_cast<uint8_t>(random());
+                out.push_back(random() % 4 == 0 && noise_syncs ? ts_sync_byte
+                              : byte == ts_sync_byte           ? uint8_t{0}
+                                                               : byte);
             }
         };
         if (size == 192) {
@@ -429,4 +432,22 @@ TEST(packet_source, errors_name_the_input_and_the_reason) {
         EXPECT_EQ(packet_source_next(source), -1);
         ::close(fd);
     }
+}
+
+TEST(packet_source, inputs_shorter_than_a_sync_run_deliver_their_whole_packets) {
+    for (const int size : {188, 192, 204}) {
+        for (const int count : {1, 2, 5}) {
+            // Without a sync run, a stray 0x47 in a time stamp would be taken for a packet.
+            const sb::bytes stream = mixed_stream(count);
+            const scan out = scan_bytes(frame(stream, size, 1, false));
+            EXPECT_EQ(out.packets, unframed(stream)) << size << " x " << count;
+            // One packet tells no stride.
+            EXPECT_EQ(out.packet_size, count == 1 ? 188 : size) << size << " x " << count;
+        }
+    }
+    EXPECT_EQ(scan_bytes(sb::bytes(187, ts_sync_byte)).packets.size(), 0u);
+    const scan empty = scan_bytes(sb::bytes{});
+    EXPECT_EQ(empty.packets.size(), 0u);
+    EXPECT_EQ(empty.packet_size, 0);
+    EXPECT_EQ(empty.end_reason, packet_source_end::end_of_input);
 }
