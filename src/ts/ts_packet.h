@@ -27,13 +27,9 @@ inline std::span<const uint8_t, ts_packet_size> ts_packet_bytes(const ts_packet&
     return std::span<const uint8_t, ts_packet_size>(packet.packet_bytes, ts_packet_size);
 }
 
-// True when adaptation_field_control announces a payload.
-constexpr bool ts_packet_has_payload(const ts_packet& packet) {
-    return (packet.adaptation_field_control & 1) != 0;
-}
-
-// Parses the header and the first two adaptation field bytes of the packet whose sync byte
-// starts bytes (ISO/IEC 13818-1, 2.4.3.2 and 2.4.3.4).
+// The view of the 188 bytes at bytes, sync byte first: the header and the first two bytes of
+// the adaptation field (ISO/IEC 13818-1, 2.4.3.2 and 2.4.3.4). adaptation_field_length is taken
+// as read; the users bound it against the packet.
 inline ts_packet ts_packet_parse(std::span<const uint8_t, ts_packet_size> bytes) {
     ts_packet packet;
     packet.packet_bytes = bytes.data();
@@ -51,4 +47,9 @@ inline ts_packet ts_packet_parse(std::span<const uint8_t, ts_packet_size> bytes)
         packet.PCR_flag = (bytes[5] >> 4) & 1;
     }
     return packet;
+}
+
+// True when adaptation_field_control announces a payload.
+constexpr bool ts_packet_has_payload(const ts_packet& packet) {
+    return (packet.adaptation_field_control & 1) != 0;
 }
