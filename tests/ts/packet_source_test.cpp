@@ -13,10 +13,13 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "broadcast_pids.h"
+#include "psi/section_buffer.h"
 #include "run_satsi.h"
 #include "stream_builder.h"
 #include "ts/ts_reader.h"
@@ -450,4 +453,124 @@ TEST(packet_source, inputs_shorter_than_a_sync_run_deliver_their_whole_packets) 
     EXPECT_EQ(empty.packets.size(), 0u);
     EXPECT_EQ(empty.packet_size, 0);
     EXPECT_EQ(empty.end_reason, packet_source_end::end_of_input);
+}
+
+namespace {
+
+// A recording's tables between other packets: a NIT of two sections over several packets,
+// packed, and SDT sections for each transport stream, repeated.
+sb::bytes table_stream() {
+    std::vector<sb::nit_entry> entries;
+    for (int i = 0; i < 12; ++i) {
+        entries.push_back({0x4010 + i, 4,
+                           sb::satellite_delivery_descriptor({.frequency = 1172748u + 3836u * i})});
+    }
+    sb::section_fields second = sb::nit_actual_fields();
+    second.section_number = 1;
+    second.last_section_number = 1;
+    const std::vector<sb::bytes> nit = {sb::nit_section(4, entries),
+                                        sb::nit_section(4, {}, second)};
+    const sb::bytes name = {'Q', 'Z', 'X'};
+    std::vector<sb::bytes> sdts;
+    for (int ts = 0; ts < 4; ++ts) {
+        sb::section_fields fields;
+        fields.table_id = ts == 0 ? 0x42 : 0x46;
+        fields.table_id_extension = 0x4010 + ts;
+        std::vector<sb::sdt_service> services;
+        for (int s = 0; s < 3; ++s) {
+            services.push_back(
+                {.service_id = 100 * ts + s, .descriptors = sb::service_descriptor(1, name, name)});
+        }
+        sdts.push_back(sb::sdt_section(fields, 4, services));
+    }
+    sb::stream s;
+    for (int round = 0; round < 3; ++round) {
+        s.add_sections(nit_pid, nit, sb::section_packing::packed);
+        for (int i = 0; i < 10; ++i) {
+            s.add(payload_packet(video_pid, s.continuity[video_pid]++ & 15, 0x47));
+        }
+        s.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+        s.add_null();
+    }
+    return s.data;
+}
+
+using section_list = std::vector<std::pair<int, sb::bytes>>;
+
+// Every section that section buffers for the NIT and SDT PIDs complete from the source's
+// packets, in order, with its PID.
+section_list source_sections(const std::string& path) {
+    packet_source source;
+    EXPECT_TRUE(packet_source_open(source, path, catalogue_options()));
+    section_buffer buffers[2];
+    section_buffer_init(buffers[0]);
+    section_buffer_init(buffers[1]);
+    section_list out;
+    while (packet_source_next(source) == 1) {
+        for (int i = 0; i < 2; ++i) {
+            const int pid = i == 0 ? nit_pid : sdt_pid;
+            while (section_buffer_push(pid, buffers[i], source.packet, source.checks) == 1) {
+                const auto section = section_buffer_section(buffers[i]);
+                out.emplace_back(pid, sb::bytes(section.begin(), section.end()));
+            }
+        }
+    }
+    return out;
+}
+
+// The same through satsi's reader.
+section_list reader_sections(const sb::bytes& bytes) {
+    const std::string path = sb::temp_file(bytes, "reader.ts");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ts_reader reader;
+    ts_reader_init(reader);
+    section_buffer buffers[2];
+    section_buffer_init(buffers[0]);
+    section_buffer_init(buffers[1]);
+    section_list out;
+    while (ts_reader_next(reader, file) >= ts_packet_size) {
+        for (int i = 0; i < 2; ++i) {
+            const int pid = i == 0 ? nit_pid : sdt_pid;
+            while (section_buffer_push(pid, buffers[i], reader) == 1) {
+                const auto section = section_buffer_section(buffers[i]);
+                out.emplace_back(pid, sb::bytes(section.begin(), section.end()));
+            }
+        }
+    }
+    std::fclose(file);
+    return out;
+}
+
+} // namespace
+
+TEST(packet_source, the_same_tables_give_the_same_sections_in_every_packet_size) {
+    const sb::bytes stream = table_stream();
+    const section_list expected = reader_sections(stream);
+    ASSERT_EQ(expected.size(), 3u * (2 + 4));
+    const sb::bytes garbage = {0x47, 0x10, 0x00, 0x47, 0x99, 0x47};
+    sb::bytes changing; // the stream in thirds of 188, 204 and 192 bytes
+    const size_t packets = stream.size() / 188;
+    for (const auto& [first, last, size] : {std::tuple{size_t{0}, packets / 3, 188},
+                                            {packets / 3, 2 * packets / 3, 204},
+                                            {2 * packets / 3, packets, 192}}) {
+        const sb::bytes part(stream.begin() + static_cast<std::ptrdiff_t>(first * 188),
+                             stream.begin() + static_cast<std::ptrdiff_t>(last * 188));
+        const sb::bytes framed = frame(part, size);
+        changing.insert(changing.end(), framed.begin(), framed.end());
+    }
+    struct input {
+        std::string name;
+        sb::bytes bytes;
+    };
+    std::vector<input> inputs = {{"size change", changing}};
+    for (const int size : {188, 192, 204}) {
+        sb::bytes bytes = garbage;
+        const sb::bytes framed = frame(stream, size);
+        bytes.insert(bytes.end(), framed.begin(), framed.end());
+        bytes.insert(bytes.end(), framed.begin(), framed.begin() + 150); // a truncated tail
+        inputs.push_back({std::to_string(size), bytes});
+    }
+    for (const input& in : inputs) {
+        EXPECT_EQ(source_sections(sb::temp_file(in.bytes)), expected) << in.name;
+    }
 }
