@@ -2,8 +2,9 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <vector>
+
+#include "iconv_convert.h"
 
 extern "C" {
 #include <aribb24/aribb24.h>
@@ -23,19 +24,7 @@ bool iconv_oracle::ready() const {
 }
 
 std::optional<std::string> iconv_oracle::utf8_of(const std::string& bytes) {
-    const auto descriptor = static_cast<iconv_t>(descriptor_);
-    std::string in_bytes = bytes;
-    std::array<char, 32> converted{};
-    char* in = in_bytes.data();
-    size_t in_left = in_bytes.size();
-    char* out = converted.data();
-    size_t out_left = converted.size();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(descriptor, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) ||
-        iconv(descriptor, nullptr, nullptr, &out, &out_left) == static_cast<size_t>(-1)) {
-        return std::nullopt;
-    }
-    return std::string(converted.data(), converted.size() - out_left);
+    return iconv_convert(static_cast<iconv_t>(descriptor_), bytes);
 }
 
 aribb24_oracle::aribb24_oracle() : instance_(arib_instance_new(nullptr)) {}
