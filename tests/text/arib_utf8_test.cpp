@@ -106,6 +106,14 @@ TEST(arib_utf8, shifts_designations_and_sizes) {
     expect_cases(cases, {});
 }
 
+TEST(arib_utf8, reads_only_the_bytes_of_the_span) {
+    const std::vector<uint8_t> bytes = hex_bytes("30 21 30 21");
+    const arib_utf8_result cut = arib_text_to_utf8(std::span(bytes).first(3), {});
+    EXPECT_EQ(cut.text, "亜\uFFFD");
+    EXPECT_EQ(cut.replaced, 1);
+    EXPECT_EQ(arib_text_to_utf8(std::span(bytes).first(0), {}).text, "");
+}
+
 TEST(arib_utf8, options) {
     const utf8_case halfwidth[] = {
         {"0E 42 53 31 31", "BS11", 0, "full-width ASCII folded"},
