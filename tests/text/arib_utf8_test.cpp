@@ -159,28 +159,21 @@ TEST(arib_utf8, every_short_string_gives_valid_utf8_and_counts_each_replacement)
 // A way of invoking a designated set: the bytes before a character and whether the character
 // is taken from GR.
 struct route {
-    const char* prefix;
+    std::string prefix;
     bool right_half;
     const char* what;
 };
 
-// The routes to a set of final byte F: designation to G0, to G1 with LS1, to G2 with SS2, to
-// G3 with LS3R; %s in the prefixes stands for F.
+// The routes to the set of a final byte: designation to G0, to G1 with LS1, to G2 with SS2,
+// to G3 with LS3R.
 std::vector<route> routes_to(int final_byte, bool two_byte) {
     char f[4];
     std::snprintf(f, sizeof f, "%02X", final_byte);
-    const std::string d = two_byte ? "1B 24 " : "1B ";
-    const std::string g0 = two_byte ? "" : "28 ";
-    static std::vector<std::string> kept; // the prefixes outlive the routes that point at them
-    kept.push_back(d + g0 + f);
-    kept.push_back(d + "29 " + f + " 0E");
-    kept.push_back(d + "2A " + f + " 19");
-    kept.push_back(d + "2B " + f + " 1B 7C");
-    const size_t n = kept.size();
-    return {{kept[n - 4].c_str(), false, "designated to G0"},
-            {kept[n - 3].c_str(), false, "G1, LS1"},
-            {kept[n - 2].c_str(), false, "G2, SS2"},
-            {kept[n - 1].c_str(), true, "G3, LS3R"}};
+    const std::string escape = two_byte ? "1B 24 " : "1B ";
+    return {{escape + (two_byte ? "" : "28 ") + f, false, "designated to G0"},
+            {escape + "29 " + f + " 0E", false, "G1, LS1"},
+            {escape + "2A " + f + " 19", false, "G2, SS2"},
+            {escape + "2B " + f + " 1B 7C", true, "G3, LS3R"}};
 }
 
 // The bytes of the character first (and second) through the route.
