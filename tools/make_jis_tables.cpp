@@ -1,14 +1,14 @@
 // Writes the C++ source of the JIS X 0208 and JIS X 0213 to Unicode tables of the UTF-8 text
 // conversion, read cell by cell out of glibc's iconv (EUC-JP and EUC-JISX0213) at build time.
 // Usage: satsi_jis_tables OUTPUT.cpp
-#include <iconv.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "iconv_convert.h"
 #include "text/jis_tables.h"
 
 namespace {
@@ -17,25 +17,13 @@ constexpr int cells_per_row = 94;
 
 // The code points iconv gives for the EUC bytes, empty when it has no character for them.
 std::vector<char32_t> unicode_of(iconv_t descriptor, const std::string& euc) {
-    std::string in_bytes = euc;
-    std::array<char, 32> converted{};
-    char* in = in_bytes.data();
-    size_t in_left = in_bytes.size();
-    char* out = converted.data();
-    size_t out_left = converted.size();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(descriptor, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) ||
-        in_left != 0) {
-        return {};
-    }
-    // EUC-JISX0213 holds back a kana that a combining mark may follow; the flush writes it.
-    if (iconv(descriptor, nullptr, nullptr, &out, &out_left) == static_cast<size_t>(-1)) {
-        return {};
-    }
+    const std::optional<std::string> converted = iconv_convert(descriptor, euc);
     std::vector<char32_t> code_points;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(converted.data());
-    const size_t length = converted.size() - out_left;
-    for (size_t offset = 0; offset + 4 <= length; offset += 4) {
+    if (!converted) {
+        return code_points;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(converted->data());
+    for (size_t offset = 0; offset + 4 <= converted->size(); offset += 4) {
         code_points.push_back(
             static_cast<char32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
                                   static_cast<uint32_t>(bytes[offset + 3]) << 24));

@@ -13,11 +13,11 @@ struct descriptor {
     int64_t offset;
 };
 
-// A descriptor loop under walk; end is already cut back to the end of the section.
+// A descriptor loop under walk: the section its descriptors' bodies are read from, and a cursor
+// over the loop's bytes, cut back to the end of the section, for their headers.
 struct descriptor_loop {
     byte_view section;
-    int64_t position; // offset of the next descriptor's tag byte
-    int64_t end;
+    byte_cursor headers; // at the next descriptor's tag byte
 };
 
 // The loop of length bytes from offset start in section, cut where the section ends.

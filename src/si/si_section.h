@@ -21,9 +21,6 @@ inline bool si_section_current_first(const section_buffer& buffer) {
 // NIT's network_descriptors_length, the SDT's original_network_id.
 inline constexpr int64_t si_section_body_offset = 8;
 
-// Every section that the walks accept holds its first body field, so it is read unchecked.
-static_assert(si_section_min_length + 3 >= si_section_body_offset + 2);
-
 // The section as gathered, for the walks: no read may go beyond it.
 inline byte_view si_section_view(const section_buffer& buffer) {
     return byte_view{section_buffer_section(buffer)};

@@ -63,6 +63,15 @@ bool decoder_read(arib_utf8_decoder& decoder, uint8_t& byte) {
     return true;
 }
 
+// Looks at the next byte without reading it; false at the end of the string.
+bool decoder_peek(const arib_utf8_decoder& decoder, uint8_t& byte) {
+    if (decoder.next >= decoder.bytes.size()) {
+        return false;
+    }
+    byte = decoder.bytes[decoder.next];
+    return true;
+}
+
 // Passes over up to count parameter bytes of a control code.
 void decoder_skip(arib_utf8_decoder& decoder, size_t count) {
     decoder.next = std::min(decoder.bytes.size(), decoder.next + count);
@@ -141,13 +150,11 @@ void decoder_escape(arib_utf8_decoder& decoder) {
         return; // an escape sequence of another kind: passed over with its second byte
     }
     // ESC 0x24 F designates a two-byte set to G0; ESC 0x24 0x28 to 0x2B F to G0 to G3.
-    if (decoder.next < decoder.bytes.size()) {
-        const uint8_t intermediate = decoder.bytes[decoder.next];
-        if (intermediate >= 0x28 && intermediate <= 0x2B) {
-            ++decoder.next;
-            decoder_designate(decoder, intermediate - 0x28u, true);
-            return;
-        }
+    uint8_t intermediate = 0;
+    if (decoder_peek(decoder, intermediate) && intermediate >= 0x28 && intermediate <= 0x2B) {
+        ++decoder.next;
+        decoder_designate(decoder, intermediate - 0x28u, true);
+        return;
     }
     decoder_designate(decoder, 0, true);
 }
@@ -155,9 +162,9 @@ void decoder_escape(arib_utf8_decoder& decoder) {
 // Passes over the body of a macro definition, up to and including MACRO 0x4F.
 void decoder_skip_macro(arib_utf8_decoder& decoder) {
     uint8_t byte = 0;
+    uint8_t parameter = 0;
     while (decoder_read(decoder, byte)) {
-        if (byte == control_MACRO && decoder.next < decoder.bytes.size() &&
-            decoder.bytes[decoder.next] == 0x4F) {
+        if (byte == control_MACRO && decoder_peek(decoder, parameter) && parameter == 0x4F) {
             ++decoder.next;
             return;
         }
@@ -259,12 +266,12 @@ void decoder_graphic(arib_utf8_decoder& decoder, uint8_t byte) {
     if (set.bytes == 2) {
         // A pair cut by the end of the string or by a byte of another kind is one unknown
         // character; that byte is decoded on its own.
-        if (decoder.next >= decoder.bytes.size() ||
-            !is_second_byte_of(byte, decoder.bytes[decoder.next])) {
+        if (!decoder_peek(decoder, second) || !is_second_byte_of(byte, second)) {
             decoder_replace(decoder);
             return;
         }
-        second = static_cast<uint8_t>(decoder.bytes[decoder.next++] & 0x7F);
+        ++decoder.next;
+        second &= 0x7F;
     }
     const arib_character character = arib_graphic_set_character(
         set.kind, static_cast<uint8_t>(byte & 0x7F), second, decoder.normal_size);
