@@ -23,12 +23,12 @@ bool nit_section_accepted(const section_buffer& buffer) {
 }
 
 bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer) {
-    return nit_section_accepted(buffer) && nit_walk_start(walk, buffer);
+    return nit_section_accepted(buffer) && nit_walk_start(walk, si_section_view(buffer));
 }
 
-bool nit_walk_start(nit_walk& walk, const section_buffer& buffer) {
-    const byte_view section = si_section_view(buffer);
-    byte_cursor header = byte_cursor_at(section, si_section_body_offset);
+bool nit_walk_start(nit_walk& walk, byte_view section) {
+    uint32_t network_id = 0;
+    byte_cursor header = si_section_body(section, network_id);
     const int64_t network_descriptors_length = byte_cursor_u12(header);
     const int64_t network_descriptors_start = header.position;
     byte_cursor_skip(header, network_descriptors_length);
@@ -37,7 +37,7 @@ bool nit_walk_start(nit_walk& walk, const section_buffer& buffer) {
         return false;
     }
     walk.section = section;
-    walk.network_id = buffer.table_id_extension;
+    walk.network_id = static_cast<int32_t>(network_id);
     walk.network_descriptors =
         descriptor_loop_at(section, network_descriptors_start, network_descriptors_length);
     walk.entries = byte_cursor_window(section, header.position, loop_length);

@@ -52,10 +52,10 @@ bool nit_section_accepted(const section_buffer& buffer);
 // transport stream loop length lies beyond the section.
 bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer);
 
-// Starts the walk of the completed NIT section in buffer, actual or other and of any
-// section_number, which the caller has accepted; false when its transport stream loop length
-// lies beyond the section.
-bool nit_walk_start(nit_walk& walk, const section_buffer& buffer);
+// Starts the walk of a NIT section, actual or other and of any section_number, which the caller
+// has accepted (its long header is read from its bytes); false when its transport stream loop
+// length lies beyond the section.
+bool nit_walk_start(nit_walk& walk, byte_view section);
 
 // Steps to the next transport stream of the loop while its six fixed bytes lie in the loop;
 // false at the end.

@@ -3,26 +3,24 @@
 #include "si/si_section.h"
 
 bool sdt_section_accepted(const section_buffer& buffer) {
-    // The SDT of other transport streams has the same syntax as that of the actual one.
-    const bool sdt =
-        buffer.table_id == sdt_actual_table_id || buffer.table_id == sdt_other_table_id;
-    return sdt && si_section_current_first(buffer);
+    // The SDT of other transport streams is read like that of the actual one.
+    return sdt_table_id(buffer.table_id) && si_section_current_first(buffer);
 }
 
 bool sdt_walk_begin(sdt_walk& walk, const section_buffer& buffer) {
-    return sdt_section_accepted(buffer) && sdt_walk_start(walk, buffer);
+    return sdt_section_accepted(buffer) && sdt_walk_start(walk, si_section_view(buffer));
 }
 
-bool sdt_walk_start(sdt_walk& walk, const section_buffer& buffer) {
-    const byte_view section = si_section_view(buffer);
-    byte_cursor header = byte_cursor_at(section, si_section_body_offset);
+bool sdt_walk_start(sdt_walk& walk, byte_view section) {
+    uint32_t transport_stream_id = 0;
+    byte_cursor header = si_section_body(section, transport_stream_id);
     const uint32_t original_network_id = byte_cursor_u16(header);
     byte_cursor_skip(header, 1); // reserved_future_use
     if (header.error) {
         return false;
     }
     walk.section = section;
-    walk.transport_stream_id = buffer.table_id_extension;
+    walk.transport_stream_id = static_cast<int32_t>(transport_stream_id);
     walk.original_network_id = static_cast<int32_t>(original_network_id);
     // The service loop ends where the CRC_32 begins, four bytes before the section's end, and
     // only a service's start is held against it. A service that begins in the loop therefore has

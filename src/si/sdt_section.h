@@ -14,6 +14,11 @@ inline constexpr int32_t sdt_other_table_id = 0x46;
 inline constexpr int32_t service_descriptor_tag = 0x48;
 inline constexpr int32_t digital_television_service_type = 0x01;
 
+// True for the table_ids of the SDT, actual and other, which share one syntax.
+constexpr bool sdt_table_id(int32_t table_id) {
+    return table_id == sdt_actual_table_id || table_id == sdt_other_table_id;
+}
+
 // An SDT section under walk: the transport stream it describes and its service loop.
 struct sdt_walk {
     byte_view section;
@@ -49,10 +54,10 @@ bool sdt_section_accepted(const section_buffer& buffer);
 // Starts the walk of the completed section in buffer; false when it is not accepted.
 bool sdt_walk_begin(sdt_walk& walk, const section_buffer& buffer);
 
-// Starts the walk of the completed SDT section in buffer, actual or other and of any
-// section_number, which the caller has accepted; false when it is too short for
+// Starts the walk of an SDT section, actual or other and of any section_number, which the caller
+// has accepted (its long header is read from its bytes); false when it is too short for
 // original_network_id.
-bool sdt_walk_start(sdt_walk& walk, const section_buffer& buffer);
+bool sdt_walk_start(sdt_walk& walk, byte_view section);
 
 // Steps to the next service while one byte of the loop remains and the service's five fixed
 // bytes lie in the section; false at the end.
