@@ -1,6 +1,7 @@
-// Writes the fuzz seed corpus into two folders: whole streams for the scan fuzzer (a few
-// realistic networks, split across packets, then damaged one way each) and broadcast names for
-// the text fuzzer. Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR
+// Writes the fuzz seed corpus into three folders: whole streams for the scan fuzzer (a few
+// realistic networks, split across packets, then damaged one way each), broadcast names for
+// the text fuzzer, and the same streams with a terrestrial channel for the channels fuzzer.
+// Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR CHANNELS_DIR
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -253,6 +254,61 @@ std::vector<seed> scan_seeds() {
     return out;
 }
 
+// A terrestrial channel as the catalogue reads it: a NIT actual with network name, service
+// list, terrestrial delivery system and TS information descriptors, an SDT actual in two
+// sections, and a NIT other of a neighbouring network.
+sb::bytes terrestrial_channel() {
+    const sb::bytes name = arib_names[1];
+    sb::bytes network_name = sb::descriptor(0x40, name);
+    const uint8_t service_list[] = {0x04, 0x00, 0x01, 0x04, 0x01, 0xC0};
+    const uint8_t delivery[] = {0x12, 0x3A, 0x0F, 0x3C, 0x0F, 0x43};
+    sb::bytes information{0x05, static_cast<uint8_t>(name.size() << 2 | 1)};
+    information.insert(information.end(), name.begin(), name.end());
+    information.insert(information.end(), {0x0F, 0x02, 0x04, 0x00, 0x04, 0x01});
+    sb::bytes descriptors = sb::descriptor(0x41, service_list);
+    const sb::bytes delivery_descriptor = sb::descriptor(0xFA, delivery);
+    const sb::bytes information_descriptor = sb::descriptor(0xCD, information);
+    descriptors.insert(descriptors.end(), delivery_descriptor.begin(), delivery_descriptor.end());
+    descriptors.insert(descriptors.end(), information_descriptor.begin(),
+                       information_descriptor.end());
+    const std::vector<sb::nit_entry> entries{{0x7FE0, 0x7FE0, descriptors}};
+    sb::stream out;
+    out.add_section(nit_pid,
+                    sb::nit_section(0x7FE0, entries, sb::nit_actual_fields(), network_name));
+    const std::vector<sb::nit_entry> other{{0x7FE8, 0x7FE8, sb::descriptor(0xFA, delivery)}};
+    out.add_section(nit_pid, sb::nit_section(0x7FE8, other, {.table_id = 0x41}));
+    for (int section = 0; section < 2; ++section) {
+        sb::sdt_service service;
+        service.service_id = 0x0400 + section;
+        service.descriptors = sb::service_descriptor(section == 0 ? 0x01 : 0xC0, arib_names[2],
+                                                     arib_names[static_cast<size_t>(3 + section)]);
+        out.add_section(sdt_pid, sb::sdt_section({.table_id = 0x42,
+                                                  .table_id_extension = 0x7FE0,
+                                                  .section_number = section,
+                                                  .last_section_number = 1},
+                                                 0x7FE0, std::vector<sb::sdt_service>{service}));
+    }
+    return out.data;
+}
+
+// Streams for the channels fuzzer, whose first byte picks its options: those of the scan
+// seeds, with a terrestrial channel beside them.
+std::vector<std::pair<std::string, sb::bytes>> channels_seeds() {
+    std::vector<std::pair<std::string, sb::bytes>> out;
+    uint8_t options = 0;
+    for (const seed& s : scan_seeds()) {
+        out.emplace_back(s.name, s.stream);
+        out.back().second.insert(out.back().second.begin(), options++ & 0x0F);
+    }
+    for (const uint8_t choice : {0x00, 0x07, 0x09}) {
+        sb::bytes input{choice};
+        const sb::bytes channel = terrestrial_channel();
+        input.insert(input.end(), channel.begin(), channel.end());
+        out.emplace_back("terrestrial_" + std::to_string(choice), input);
+    }
+    return out;
+}
+
 // Writes bytes to dir/name; false on failure, after a message.
 bool write_seed(const std::string& dir, const std::string& name, const sb::bytes& data) {
     if (sb::write_file(dir + "/" + name, data)) {
@@ -265,8 +321,9 @@ bool write_seed(const std::string& dir, const std::string& name, const sb::bytes
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR\n", argc > 0 ? argv[0] : "seeds");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR CHANNELS_DIR\n",
+                     argc > 0 ? argv[0] : "seeds");
         return 2;
     }
     bool written = true;
@@ -279,6 +336,9 @@ int main(int argc, char** argv) {
     for (size_t index = 0; index < arib_names.size(); ++index) {
         written =
             write_seed(argv[2], "name_" + std::to_string(index), arib_names[index]) && written;
+    }
+    for (const auto& [name, input] : channels_seeds()) {
+        written = write_seed(argv[3], name, input) && written;
     }
     return written ? 0 : 1;
 }

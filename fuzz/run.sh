@@ -15,6 +15,7 @@ targets=(
   "satsi_scan_fuzzer scan 65536"
   "satsi_text_fuzzer text 1024"
   "satsi_utf8_fuzzer text 1024"
+  "satsi_channels_fuzzer channels 65536"
 )
 seconds_each=$((total_seconds / ${#targets[@]}))
 [ "$seconds_each" -ge 1 ] || seconds_each=1

@@ -1,5 +1,7 @@
 #include "channels/progress_line.h"
 
+#include "channels/output_escapes.h"
+
 namespace {
 
 // A redraw a tenth of a second apart: smooth to read, negligible beside the scan.
@@ -14,6 +16,7 @@ void progress_line_start(progress_line& line, FILE* err, const std::string& path
     line.total_bytes = total_bytes;
     line.next_draw = std::chrono::steady_clock::now();
     line.drawn = false;
+    progress_line_update(line, 0);
 }
 
 void progress_line_update(progress_line& line, uint64_t bytes_read) {
@@ -38,7 +41,8 @@ void progress_line_update(progress_line& line, uint64_t bytes_read) {
     // Erasing to the end of the line (ECMA-48 EL) rather than writing blanks: a shorter line
     // leaves nothing behind, and a name too long for the terminal cannot push blanks onto the
     // next row.
-    std::fprintf(line.err, "\rsatsi-channels: %s: %s\x1B[K", line.path.c_str(), text);
+    std::fprintf(line.err, "\rsatsi-channels: %s: %s\x1B[K", terminal_text(line.path).c_str(),
+                 text);
     std::fflush(line.err);
     line.drawn = true;
 }

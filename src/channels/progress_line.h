@@ -15,7 +15,8 @@ struct progress_line {
     bool drawn = false; // the line is on screen
 };
 
-// Turns the line on for the file at path of total_bytes (0 unknown), writing to err.
+// Turns the line on for the file at path of total_bytes (0 unknown), writing to err, and
+// draws it.
 void progress_line_start(progress_line& line, FILE* err, const std::string& path,
                          uint64_t total_bytes);
 

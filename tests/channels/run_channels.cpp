@@ -51,18 +51,24 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
     if (io.out == channels_stdout::closed_pipe && pipe2(stdout_pipe, O_CLOEXEC) == 0) {
         posix_spawn_file_actions_adddup2(&actions, stdout_pipe[1], 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string& path = io.stdout_path.empty() ? out_path : io.stdout_path;
+        posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!io.working_directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, io.working_directory.c_str());
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (!io.sigpipe_ignored) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
 
     std::vector<std::string> argv_strings{SATSI_CHANNELS_BINARY};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -99,7 +105,7 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
             }
         }
     }
-    if (io.out == channels_stdout::captured) {
+    if (io.out == channels_stdout::captured && io.stdout_path.empty()) {
         outcome.out = stream_builder::read_file(out_path);
     }
     outcome.err = stream_builder::read_file(err_path);

@@ -21,6 +21,12 @@ struct channels_io {
     // is /dev/null.
     std::optional<std::string> stdin_data;
     channels_stdout out = channels_stdout::captured;
+    // With out captured: a path standard output is opened on instead, such as /dev/full.
+    std::string stdout_path;
+    // SIGPIPE ignored in the program, as some launchers leave it; else its default action.
+    bool sigpipe_ignored = false;
+    // The folder the program runs in, when not the test's own.
+    std::string working_directory;
 };
 
 // Runs SATSI_CHANNELS_BINARY with args (program name excluded).

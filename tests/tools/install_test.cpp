@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "run_satsi.h"
 #include "stream_builder.h"
@@ -45,18 +46,31 @@ std::string copyright_field_text(const std::string& copyright, const std::string
 
 } // namespace
 
-TEST(manual_page, renders_every_section_without_a_warning) {
+TEST(manual_page, both_pages_render_every_section_without_a_warning) {
     if (std::string(SATSI_GROFF).empty()) {
         GTEST_SKIP() << "groff not found (Debian package groff-base)";
     }
-    // -ww turns on every warning; -P-cbu asks grotty for plain text without emphasis.
-    const sb::run_output page =
-        sb::run_program(SATSI_GROFF, {"-man", "-Tutf8", "-ww", "-P-cbu", SATSI_MAN_PAGE});
-    EXPECT_EQ(page.status, 0);
-    EXPECT_EQ(page.err, "");
-    for (const char* heading :
-         {"NAME", "SYNOPSIS", "DESCRIPTION", "MODES", "EXIT STATUS", "EXAMPLES"}) {
-        EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+    struct page_t {
+        const char* path;
+        std::vector<const char*> headings;
+    };
+    const page_t pages[] = {
+        {SATSI_MAN_PAGE, {"NAME", "SYNOPSIS", "DESCRIPTION", "MODES", "EXIT STATUS", "EXAMPLES"}},
+        {SATSI_CHANNELS_MAN_PAGE,
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FORMATS", "JSON DOCUMENT", "EXIT STATUS",
+          "DIAGNOSTICS", "EXAMPLES"}},
+    };
+    for (const page_t& manual : pages) {
+        SCOPED_TRACE(manual.path);
+        // -ww turns on every warning; -P-cbu asks grotty for plain text without emphasis.
+        const sb::run_output page =
+            sb::run_program(SATSI_GROFF, {"-man", "-Tutf8", "-ww", "-P-cbu", manual.path});
+        EXPECT_EQ(page.status, 0);
+        EXPECT_EQ(page.err, "");
+        for (const char* heading : manual.headings) {
+            EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos)
+                << heading;
+        }
     }
 }
 
@@ -66,8 +80,9 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
         sb::run_program(SATSI_CMAKE, {"--install", SATSI_BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     EXPECT_EQ(files_below(prefix),
-              (std::set<std::string>{"bin/satsi", "share/doc/satsi/README.md",
-                                     "share/doc/satsi/copyright", "share/man/man1/satsi.1.gz"}));
+              (std::set<std::string>{"bin/satsi", "bin/satsi-channels", "share/doc/satsi/README.md",
+                                     "share/doc/satsi/copyright", "share/man/man1/satsi.1.gz",
+                                     "share/man/man1/satsi-channels.1.gz"}));
 
     const std::string binary = prefix + "/bin/satsi";
     const sb::run_output usage = sb::run_program(binary, {});
@@ -75,11 +90,19 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     EXPECT_EQ(usage.out.substr(0, usage.out.find('\n') + 1),
               "usage: " + binary + " <file> [mode]\n");
 
+    const sb::run_output version = sb::run_program(prefix + "/bin/satsi-channels", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("satsi-channels ", 0), 0u) << version.out;
+
     if (!std::string(SATSI_GZIP).empty()) {
-        const sb::run_output page =
-            sb::run_program(SATSI_GZIP, {"-dc", prefix + "/share/man/man1/satsi.1.gz"});
-        EXPECT_EQ(page.status, 0);
-        EXPECT_EQ(page.out, sb::read_file(SATSI_MAN_PAGE));
+        for (const auto& [name, source] :
+             {std::pair{"satsi.1.gz", SATSI_MAN_PAGE},
+              std::pair{"satsi-channels.1.gz", SATSI_CHANNELS_MAN_PAGE}}) {
+            const sb::run_output page =
+                sb::run_program(SATSI_GZIP, {"-dc", prefix + "/share/man/man1/" + name});
+            EXPECT_EQ(page.status, 0) << name;
+            EXPECT_EQ(page.out, sb::read_file(source)) << name;
+        }
     }
 }
 
@@ -125,8 +148,9 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
     EXPECT_EQ(maintainer.out, "satsi developers\n");
 
     const sb::run_output contents = sb::run_program(SATSI_DPKG_DEB, {"--contents", deb});
-    for (const char* path : {"./usr/bin/satsi", "./usr/share/man/man1/satsi.1.gz",
-                             "./usr/share/doc/satsi/copyright"}) {
+    for (const char* path :
+         {"./usr/bin/satsi", "./usr/bin/satsi-channels", "./usr/share/man/man1/satsi.1.gz",
+          "./usr/share/man/man1/satsi-channels.1.gz", "./usr/share/doc/satsi/copyright"}) {
         EXPECT_NE(contents.out.find(path), std::string::npos) << path << "\n" << contents.out;
     }
     const std::string unpacked = sb::temp_directory();

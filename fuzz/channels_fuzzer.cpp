@@ -1,0 +1,48 @@
+// libFuzzer entry point for satsi-channels from bytes to every listing: the packet source over
+// the bytes, the catalogue gatherer, and the text, JSON, TSV and channels printers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "channels/channels_run.h"
+#include "discarding_sink.h"
+
+// The first byte picks the options (bit 0 the other networks, bit 1 half-width names, bit 2
+// bracketed symbols, bit 3 reading by read(2) rather than a mapping); the rest is the recording,
+// read as a file would be.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static FILE* const sink = discarding_sink_open();
+    static const int fd = memfd_create("recording", MFD_CLOEXEC);
+    if (size == 0 || fd < 0) {
+        return 0;
+    }
+    channels_options options;
+    options.all_networks = (data[0] & 1) != 0;
+    options.halfwidth = (data[0] & 2) != 0;
+    options.symbols = (data[0] & 4) != 0 ? symbol_choice::brackets : symbol_choice::unicode;
+    options.types.set();
+    if (ftruncate(fd, 0) != 0 ||
+        pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        return 0;
+    }
+    packet_source_options source_options = channels_source_options(options);
+    source_options.allow_mapping = (data[0] & 8) == 0;
+    catalog_gatherer gatherer;
+    catalog_gatherer_init(gatherer, channels_gatherer_options(options));
+    catalog_gatherer_begin_recording(gatherer, "fuzz");
+    packet_source source;
+    if (packet_source_attach(source, fd, "fuzz", source_options)) {
+        channels_read_source(gatherer, source, nullptr);
+    }
+    const catalog listed = catalog_build(gatherer);
+    for (const output_format format :
+         {output_format::text, output_format::json, output_format::tsv, output_format::channels}) {
+        options.format = format;
+        channels_print(listed, options, sink);
+    }
+    std::fflush(sink);
+    return 0;
+}

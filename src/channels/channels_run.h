@@ -1,0 +1,34 @@
+// The run of satsi-channels: the files read in turn into one catalogue, the listing printed in
+// the chosen format, and the exit status.
+#pragma once
+
+#include <cstdio>
+
+#include "catalog/catalog_build.h"
+#include "catalog/catalog_gatherer.h"
+#include "channels/channels_options.h"
+#include "ts/packet_source.h"
+
+inline constexpr int channels_status_complete = 0;
+inline constexpr int channels_status_error = 1;
+inline constexpr int channels_status_incomplete = 2;
+
+// The gatherer's set-up for options: the networks and the text conversion they ask for.
+catalog_options channels_gatherer_options(const channels_options& options);
+
+// The packet source's set-up for options: the table PIDs checked, the bounds.
+packet_source_options channels_source_options(const channels_options& options);
+
+// Feeds the packets of source to gatherer until the catalogue is complete or the input ends;
+// true when the input did not fail (source.error tells why it did).
+bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err);
+
+// Writes the catalogue to out in the format the options chose.
+void channels_print(const catalog& listed, const channels_options& options, FILE* out);
+
+// Reads every file of options into one catalogue and prints it to out; messages go to err.
+// Returns the exit status: 0 complete, 1 an open or read error (nothing printed), 2 incomplete.
+int channels_run(const channels_options& options, FILE* out, FILE* err);
+
+// The whole command on its command line, writing to standard output and standard error.
+int channels_main(int argc, char** argv);
