@@ -1,0 +1,360 @@
+// satsi-channels on the bundled sample recordings, end to end: every format byte for byte
+// against its expected file, the JSON document read back against the catalogue gathered in
+// process, the TSV's header and row count, and the channel list as YAML.
+//
+// The expected files are the program's own output, checked by eye when they were written:
+//   cd build && ./satsi-channels [OPTIONS] FILE... > ../tests/channels/expected/NAME.FORMAT
+// with the options and files of the table below.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channels/channels_run.h"
+#include "channels/listing_words.h"
+#include "run_channels.h"
+#include "stream_builder.h"
+
+namespace sb = stream_builder;
+
+namespace {
+
+// A run whose listings are kept: its name, its options and the recordings it reads, as named
+// in the build folder.
+struct sample_run {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    int status;
+};
+
+const sample_run sample_runs[] = {
+    {"bs", {}, {"sample.ts"}, 0},
+};
+
+struct format_t {
+    const char* option;
+    const char* extension;
+};
+
+const format_t formats[] = {{"text", "txt"}, {"json", "json"}, {"tsv", "tsv"}, {"channels", "yml"}};
+
+// Runs the program in the build folder, where the samples are.
+channels_outcome run_in_build(std::vector<std::string> args) {
+    channels_io io;
+    io.working_directory = SATSI_BUILD_DIR;
+    return run_channels(args, io);
+}
+
+channels_outcome run_sample(const sample_run& run, const char* format) {
+    std::vector<std::string> args = run.options;
+    args.push_back(std::string("--format=") + format);
+    args.insert(args.end(), run.files.begin(), run.files.end());
+    return run_in_build(args);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The catalogue of the run's files gathered in this process, as the program gathers it.
+catalog gathered(const sample_run& run) {
+    channels_options options;
+    options.all_networks =
+        std::find(run.options.begin(), run.options.end(), "--all-networks") != run.options.end();
+    catalog_gatherer gatherer;
+    catalog_gatherer_init(gatherer, channels_gatherer_options(options));
+    for (const std::string& file : run.files) {
+        packet_source source;
+        EXPECT_TRUE(packet_source_open(source, std::string(SATSI_BUILD_DIR) + "/" + file,
+                                       channels_source_options(options)));
+        catalog_gatherer_begin_recording(gatherer, file);
+        EXPECT_TRUE(channels_read_source(gatherer, source, nullptr));
+        catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
+                                       source.bytes_read);
+    }
+    return catalog_build(gatherer);
+}
+
+using nlohmann::json;
+
+// A model value that holds -1 for "not given", as the document writes it.
+json or_null(int64_t value) {
+    return value < 0 ? json(nullptr) : json(value);
+}
+
+// Bytes as the document writes them.
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (const uint8_t byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        out += digits;
+    }
+    return out;
+}
+
+void expect_text(const json& object, const std::string& key, const catalog_text* text) {
+    if (text == nullptr) {
+        EXPECT_TRUE(object[key].is_null()) << key;
+        EXPECT_TRUE(object[key + "_bytes"].is_null()) << key;
+        return;
+    }
+    EXPECT_EQ(object[key], text->text) << key;
+    EXPECT_EQ(object[key + "_bytes"], hex(text->bytes)) << key;
+}
+
+void expect_sub_table(const json& object, const catalog_sub_table& table) {
+    if (table.table_id < 0) {
+        EXPECT_TRUE(object.is_null());
+        return;
+    }
+    EXPECT_EQ(object["table_id"], table.table_id);
+    EXPECT_EQ(object["table_id_extension"], table.table_id_extension);
+    EXPECT_EQ(object["version_number"], table.version_number);
+    EXPECT_EQ(object["last_section_number"], table.last_section_number);
+    EXPECT_EQ(object["complete"], table.complete);
+    EXPECT_EQ(object["missing_sections"], json(table.missing_sections));
+}
+
+void expect_service(const json& object, const catalog_service& service) {
+    EXPECT_EQ(object.size(), 15u);
+    EXPECT_EQ(object["service_id"], service.service_id);
+    EXPECT_EQ(object["in_sdt"], service.in_sdt);
+    EXPECT_EQ(object["in_service_list"], service.in_service_list);
+    EXPECT_EQ(object["service_type"], or_null(service.service_type));
+    EXPECT_EQ(object["service_list_service_type"], or_null(service.service_list_service_type));
+    EXPECT_EQ(object["eit_user_defined_flags"], or_null(service.EIT_user_defined_flags));
+    EXPECT_EQ(object["eit_schedule_flag"], or_null(service.EIT_schedule_flag));
+    EXPECT_EQ(object["eit_present_following_flag"], or_null(service.EIT_present_following_flag));
+    EXPECT_EQ(object["running_status"], or_null(service.running_status));
+    EXPECT_EQ(object["free_ca_mode"], or_null(service.free_CA_mode));
+    const auto& descriptor = service.service_descriptor;
+    EXPECT_EQ(object["service_descriptor_service_type"],
+              descriptor ? json(descriptor->service_type) : json(nullptr));
+    expect_text(object, "service_provider_name",
+                descriptor ? &descriptor->service_provider_name : nullptr);
+    expect_text(object, "service_name", descriptor ? &descriptor->service_name : nullptr);
+}
+
+void expect_transport_stream(const json& object, const catalog_transport_stream& ts) {
+    SCOPED_TRACE(ts.transport_stream_id);
+    EXPECT_EQ(object.size(), 14u);
+    EXPECT_EQ(object["transport_stream_id"], ts.transport_stream_id);
+    EXPECT_EQ(object["original_network_id"], ts.original_network_id);
+    EXPECT_EQ(object["in_nit"], ts.in_nit);
+    EXPECT_EQ(object["network_kind"], network_kind_key(ts.kind));
+    EXPECT_EQ(object["channel_id"], ts.channel_id.empty() ? json(nullptr) : json(ts.channel_id));
+    EXPECT_EQ(object["frequency_khz"], or_null(ts.frequency_khz));
+    EXPECT_EQ(object["intermediate_frequency_khz"], or_null(ts.intermediate_frequency_khz));
+    EXPECT_EQ(object["physical_channel"], or_null(ts.physical_channel));
+    if (const auto& satellite = ts.satellite_delivery_system_descriptor) {
+        const json& field = object["satellite_delivery_system"];
+        EXPECT_EQ(field["frequency"], satellite->frequency);
+        EXPECT_EQ(field["orbital_position"], satellite->orbital_position);
+        EXPECT_EQ(field["west_east_flag"], satellite->west_east_flag);
+        EXPECT_EQ(field["polarisation"], satellite->polarisation);
+        EXPECT_EQ(field["modulation"], satellite->modulation);
+        EXPECT_EQ(field["symbol_rate"], satellite->symbol_rate);
+        EXPECT_EQ(field["fec_inner"], satellite->FEC_inner);
+    } else {
+        EXPECT_TRUE(object["satellite_delivery_system"].is_null());
+    }
+    if (const auto& cable = ts.cable_delivery_system_descriptor) {
+        const json& field = object["cable_delivery_system"];
+        EXPECT_EQ(field["frequency"], cable->frequency);
+        EXPECT_EQ(field["fec_outer"], cable->FEC_outer);
+        EXPECT_EQ(field["modulation"], cable->modulation);
+        EXPECT_EQ(field["symbol_rate"], cable->symbol_rate);
+        EXPECT_EQ(field["fec_inner"], cable->FEC_inner);
+    } else {
+        EXPECT_TRUE(object["cable_delivery_system"].is_null());
+    }
+    if (const auto& terrestrial = ts.terrestrial_delivery_system_descriptor) {
+        const json& field = object["terrestrial_delivery_system"];
+        EXPECT_EQ(field["area_code"], terrestrial->area_code);
+        EXPECT_EQ(field["guard_interval"], terrestrial->guard_interval);
+        EXPECT_EQ(field["transmission_mode"], terrestrial->transmission_mode);
+        EXPECT_EQ(field["frequencies"], json(terrestrial->frequencies));
+    } else {
+        EXPECT_TRUE(object["terrestrial_delivery_system"].is_null());
+    }
+    if (const auto& information = ts.ts_information_descriptor) {
+        const json& field = object["ts_information"];
+        EXPECT_EQ(field["remote_control_key_id"], information->remote_control_key_id);
+        expect_text(field, "ts_name", &information->ts_name);
+        ASSERT_EQ(field["transmission_types"].size(), information->transmission_types.size());
+        for (size_t index = 0; index < information->transmission_types.size(); ++index) {
+            const auto& type = information->transmission_types[index];
+            EXPECT_EQ(field["transmission_types"][index]["transmission_type_info"],
+                      type.transmission_type_info);
+            EXPECT_EQ(field["transmission_types"][index]["service_ids"], json(type.service_ids));
+        }
+    } else {
+        EXPECT_TRUE(object["ts_information"].is_null());
+    }
+    expect_sub_table(object["sdt"], ts.sdt);
+    ASSERT_EQ(object["services"].size(), ts.services.size());
+    for (size_t index = 0; index < ts.services.size(); ++index) {
+        expect_service(object["services"][index], ts.services[index]);
+    }
+}
+
+void expect_missing_section(const json& object, const catalog_missing_section& section) {
+    EXPECT_EQ(object["table_id"], section.table_id);
+    EXPECT_EQ(object["table_id_extension"], section.table_id_extension);
+    EXPECT_EQ(object["original_network_id"], or_null(section.original_network_id));
+    EXPECT_EQ(object["section_number"], section.section_number);
+}
+
+void expect_statistics(const json& object, const catalog_statistics& statistics) {
+    EXPECT_EQ(object["sections_taken"], statistics.sections_taken);
+    EXPECT_EQ(object["sections_repeated"], statistics.sections_repeated);
+    EXPECT_EQ(object["crc_failures"], statistics.crc_failures);
+    EXPECT_EQ(object["sections_not_current"], statistics.sections_not_current);
+    EXPECT_EQ(object["version_changes"], statistics.version_changes);
+    EXPECT_EQ(object["sections_other"], statistics.sections_other);
+}
+
+// Every field of the document against the catalogue it was written from.
+void expect_document(const json& document, const catalog& listed) {
+    EXPECT_EQ(document.size(), 6u);
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["complete"], listed.complete);
+    ASSERT_EQ(document["networks"].size(), listed.networks.size());
+    for (size_t index = 0; index < listed.networks.size(); ++index) {
+        const json& object = document["networks"][index];
+        const catalog_network& network = listed.networks[index];
+        SCOPED_TRACE(network.network_id);
+        EXPECT_EQ(object.size(), 6u);
+        EXPECT_EQ(object["network_id"], network.network_id);
+        EXPECT_EQ(object["network_kind"], network_kind_key(network.kind));
+        expect_text(object, "network_name",
+                    network.network_name ? &*network.network_name : nullptr);
+        expect_sub_table(object["nit"], network.nit);
+        ASSERT_EQ(object["transport_streams"].size(), network.transport_streams.size());
+        for (size_t ts = 0; ts < network.transport_streams.size(); ++ts) {
+            expect_transport_stream(object["transport_streams"][ts], network.transport_streams[ts]);
+        }
+    }
+    const json& missing = document["missing"];
+    EXPECT_EQ(missing["nit_actual"], listed.missing.nit_actual);
+    EXPECT_EQ(missing["nit_other"], listed.missing.nit_other);
+    ASSERT_EQ(missing["nit_sections"].size(), listed.missing.nit_sections.size());
+    for (size_t index = 0; index < listed.missing.nit_sections.size(); ++index) {
+        expect_missing_section(missing["nit_sections"][index], listed.missing.nit_sections[index]);
+    }
+    ASSERT_EQ(missing["sdt_sections"].size(), listed.missing.sdt_sections.size());
+    for (size_t index = 0; index < listed.missing.sdt_sections.size(); ++index) {
+        expect_missing_section(missing["sdt_sections"][index], listed.missing.sdt_sections[index]);
+    }
+    ASSERT_EQ(missing["sdts"].size(), listed.missing.sdts.size());
+    for (size_t index = 0; index < listed.missing.sdts.size(); ++index) {
+        EXPECT_EQ(missing["sdts"][index]["network_id"], listed.missing.sdts[index].network_id);
+        EXPECT_EQ(missing["sdts"][index]["transport_stream_id"],
+                  listed.missing.sdts[index].transport_stream_id);
+        EXPECT_EQ(missing["sdts"][index]["original_network_id"],
+                  listed.missing.sdts[index].original_network_id);
+    }
+    expect_statistics(document["statistics"], listed.statistics);
+    uint64_t bytes = 0;
+    ASSERT_EQ(document["recordings"].size(), listed.recordings.size());
+    for (size_t index = 0; index < listed.recordings.size(); ++index) {
+        const json& object = document["recordings"][index];
+        const catalog_recording& recording = listed.recordings[index];
+        EXPECT_EQ(object["name"], recording.name);
+        EXPECT_EQ(object["packet_size"], recording.packet_size);
+        EXPECT_EQ(object["bytes_read"], recording.bytes);
+        EXPECT_EQ(object["packets_read"], recording.packets);
+        EXPECT_EQ(object["complete"], recording.complete);
+        expect_statistics(object["statistics"], recording.statistics);
+        bytes += recording.bytes;
+    }
+    EXPECT_EQ(document["statistics"]["bytes_read"], bytes);
+}
+
+} // namespace
+
+TEST(sample_listings, json_document_holds_every_field_of_the_catalogue) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const channels_outcome outcome = run_sample(run, "json");
+        ASSERT_EQ(outcome.status, run.status) << outcome.err;
+        expect_document(json::parse(outcome.out), gathered(run));
+    }
+}
+
+TEST(sample_listings, every_format_of_every_sample_prints_the_expected_bytes) {
+    for (const sample_run& run : sample_runs) {
+        for (const format_t& format : formats) {
+            SCOPED_TRACE(std::string(run.name) + "." + format.extension);
+            const std::string expected = sb::read_file(std::string(SATSI_CHANNELS_EXPECTED_DIR) +
+                                                       "/" + run.name + "." + format.extension);
+            ASSERT_FALSE(expected.empty());
+            const channels_outcome outcome = run_sample(run, format.option);
+            EXPECT_EQ(outcome.status, run.status) << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(outcome.out, expected);
+        }
+    }
+}
+
+TEST(sample_listings, tsv_has_its_header_and_a_row_per_service_of_the_json) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        size_t services = 0;
+        for (const auto& network : document["networks"]) {
+            for (const auto& ts : network["transport_streams"]) {
+                services += ts["services"].size();
+            }
+        }
+        const std::vector<std::string> rows = lines_of(run_sample(run, "tsv").out);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].rfind("network_kind\tnetwork_id\tnetwork_name\tchannel_id\t", 0), 0u);
+        EXPECT_EQ(rows.size(), 1 + services);
+        EXPECT_GT(services, 0u);
+    }
+}
+
+TEST(sample_listings, channel_list_is_yaml_with_an_entry_per_television_and_radio_service) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        std::vector<int> expected_ids;
+        for (const auto& network : document["networks"]) {
+            for (const auto& ts : network["transport_streams"]) {
+                for (const auto& service : ts["services"]) {
+                    const int type =
+                        service["service_type"].is_null() ? -1 : service["service_type"].get<int>();
+                    if (type == 0x01 || type == 0x02 || type == 0xA1 || type == 0xA2 ||
+                        type == 0xA5 || type == 0xA6 || type == 0xAD) {
+                        expected_ids.push_back(service["service_id"]);
+                    }
+                }
+            }
+        }
+        const YAML::Node list = YAML::Load(run_sample(run, "channels").out);
+        ASSERT_TRUE(list.IsSequence());
+        std::vector<int> ids;
+        for (const YAML::Node& entry : list) {
+            ids.push_back(entry["serviceId"].as<int>());
+            const std::string type = entry["type"].as<std::string>();
+            EXPECT_TRUE(type == "GR" || type == "BS" || type == "CS") << type;
+            EXPECT_FALSE(entry["name"].as<std::string>().empty());
+            EXPECT_FALSE(entry["channel"].as<std::string>().empty());
+        }
+        EXPECT_EQ(ids, expected_ids);
+    }
+}
