@@ -4,40 +4,41 @@
 #include <cinttypes>
 #include <cstdio>
 
-const char* network_kind_key(network_kind kind) {
-    switch (kind) {
-    case network_kind::bs:
-        return "bs";
-    case network_kind::cs_110:
-        return "cs_110";
-    case network_kind::other_satellite:
-        return "other_satellite";
-    case network_kind::terrestrial:
-        return "terrestrial";
-    case network_kind::cable:
-        return "cable";
-    case network_kind::unknown:
-        break;
+namespace {
+
+struct network_kind_names {
+    network_kind kind;
+    const char* key;
+    const char* words;
+};
+
+constexpr std::array<network_kind_names, 6> kind_names{{
+    {network_kind::unknown, "unknown", "unknown"},
+    {network_kind::bs, "bs", "BS"},
+    {network_kind::cs_110, "cs_110", "110\xC2\xB0 CS"},
+    {network_kind::other_satellite, "other_satellite", "satellite"},
+    {network_kind::terrestrial, "terrestrial", "terrestrial"},
+    {network_kind::cable, "cable", "cable"},
+}};
+
+// The names of kind; those of unknown for a value outside the enumeration.
+const network_kind_names& names_of(network_kind kind) {
+    for (const network_kind_names& names : kind_names) {
+        if (names.kind == kind) {
+            return names;
+        }
     }
-    return "unknown";
+    return kind_names[0];
+}
+
+} // namespace
+
+const char* network_kind_key(network_kind kind) {
+    return names_of(kind).key;
 }
 
 const char* network_kind_words(network_kind kind) {
-    switch (kind) {
-    case network_kind::bs:
-        return "BS";
-    case network_kind::cs_110:
-        return "110\xC2\xB0 CS";
-    case network_kind::other_satellite:
-        return "satellite";
-    case network_kind::terrestrial:
-        return "terrestrial";
-    case network_kind::cable:
-        return "cable";
-    case network_kind::unknown:
-        break;
-    }
-    return "unknown";
+    return names_of(kind).words;
 }
 
 const char* polarisation_words(int32_t polarisation) {
