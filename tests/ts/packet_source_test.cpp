@@ -147,22 +147,17 @@ sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1, bool noise
     return out;
 }
 
-sb::packet payload_packet(int pid, int cc, uint8_t marker) {
-    sb::packet_fields f;
-    f.pid = pid;
-    f.continuity_counter = cc;
-    f.payload = {marker};
-    return sb::build_packet(f);
-}
-
 // A stream of count packets that mixes the checked PIDs with others.
 sb::bytes mixed_stream(int count) {
     sb::stream s;
     const int pids[] = {nit_pid, video_pid, sdt_pid, audio_pid, null_pid};
     for (int i = 0; i < count; ++i) {
         const int pid = pids[i % 5];
-        s.add(payload_packet(pid, s.continuity[static_cast<size_t>(pid)]++ & 15,
-                             static_cast<uint8_t>(i)));
+        const int cc = s.continuity[static_cast<size_t>(pid)]++ & 15;
+        s.add(sb::build_packet({.pid = pid,
+                                .continuity_counter = cc,
+                                .pcr = {},
+                                .payload = {static_cast<uint8_t>(i)}}));
     }
     return s.data;
 }
@@ -487,7 +482,9 @@ sb::bytes table_stream() {
     for (int round = 0; round < 3; ++round) {
         s.add_sections(nit_pid, nit, sb::section_packing::packed);
         for (int i = 0; i < 10; ++i) {
-            s.add(payload_packet(video_pid, s.continuity[video_pid]++ & 15, 0x47));
+            const int cc = s.continuity[video_pid]++ & 15;
+            s.add(sb::build_packet(
+                {.pid = video_pid, .continuity_counter = cc, .pcr = {}, .payload = {0x47}}));
         }
         s.add_sections(sdt_pid, sdts, sb::section_packing::packed);
         s.add_null();
