@@ -571,3 +571,29 @@ TEST(packet_source, the_same_tables_give_the_same_sections_in_every_packet_size)
         EXPECT_EQ(source_sections(sb::temp_file(in.bytes)), expected) << in.name;
     }
 }
+
+TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
+    const sb::bytes stream = mixed_stream(30);
+    sb::bytes bytes(100, ts_sync_byte); // taken by someone before
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    const std::string path = sb::temp_file(bytes);
+    for (const bool allow_mapping : {true, false}) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 100, SEEK_SET), 100);
+        const int saved = ::dup(STDIN_FILENO);
+        ::dup2(fd, STDIN_FILENO);
+        packet_source_options options = catalogue_options();
+        options.allow_mapping = allow_mapping;
+        packet_source source;
+        EXPECT_TRUE(packet_source_open(source, "-", options));
+        EXPECT_EQ(source.mapped, allow_mapping);
+        const scan out = scan_source(source);
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        ::close(fd);
+        EXPECT_EQ(out.packets, unframed(stream));
+        EXPECT_EQ(out.bytes_read, stream.size());
+        EXPECT_EQ(out.skipped_bytes, 0u);
+    }
+}
