@@ -319,16 +319,32 @@ void write_in_pieces(int fd, sb::bytes bytes) {
     ::close(fd);
 }
 
-// Scans what a writer thread feeds into a pipe in small pieces; through standard input when
-// as_stdin.
-scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options options) {
+// How a test hands a pipe to the source.
+enum class pipe_kind { descriptor, standard_input, fifo };
+
+// Scans what a writer thread feeds into a pipe in small pieces: a pipe's read end attached, the
+// same as standard input, or a FIFO opened by its name.
+scan scan_pipe(const sb::bytes& bytes, pipe_kind kind, packet_source_options options) {
+    scan out;
+    if (kind == pipe_kind::fifo) {
+        const std::string path = sb::temp_directory() + "/fifo";
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        // Opening either end waits for the other.
+        std::thread writer([&] { write_in_pieces(::open(path.c_str(), O_WRONLY), bytes); });
+        {
+            packet_source source;
+            EXPECT_TRUE(packet_source_open(source, path, options));
+            out = scan_source(source);
+            writer.join();
+        }
+        return out;
+    }
     int ends[2];
     EXPECT_EQ(::pipe(ends), 0);
     std::thread writer(write_in_pieces, ends[1], bytes);
-    scan out;
     {
         packet_source source;
-        if (as_stdin) {
+        if (kind == pipe_kind::standard_input) {
             const int saved = ::dup(STDIN_FILENO);
             ::dup2(ends[0], STDIN_FILENO);
             EXPECT_TRUE(packet_source_open(source, "-", options));
@@ -349,12 +365,13 @@ scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options opti
 
 } // namespace
 
-TEST(packet_source, a_pipe_fed_in_small_pieces_and_standard_input_give_the_files_packets) {
+TEST(packet_source, pipes_fifos_and_standard_input_fed_in_small_pieces_give_the_files_packets) {
     for (const int size : {188, 192, 204}) {
         const sb::bytes bytes = frame(damaged_stream(3, 3000), size);
         const scan file = scan_bytes(bytes);
-        for (const bool as_stdin : {false, true}) {
-            const scan piped = scan_pipe(bytes, as_stdin, catalogue_options());
+        for (const pipe_kind kind :
+             {pipe_kind::descriptor, pipe_kind::standard_input, pipe_kind::fifo}) {
+            const scan piped = scan_pipe(bytes, kind, catalogue_options());
             EXPECT_EQ(piped.packets, file.packets) << size;
             EXPECT_EQ(piped.packet_size, size);
             EXPECT_EQ(piped.bytes_read, bytes.size());
@@ -372,7 +389,7 @@ TEST(packet_source, a_byte_limit_ends_the_input_early) {
     EXPECT_EQ(file.end_reason, packet_source_end::byte_limit);
     EXPECT_EQ(file.bytes_read, options.max_bytes);
     ASSERT_EQ(file.packets.size(), 30u);
-    const scan piped = scan_pipe(bytes, false, options);
+    const scan piped = scan_pipe(bytes, pipe_kind::descriptor, options);
     EXPECT_EQ(piped.packets, file.packets);
     EXPECT_EQ(piped.end_reason, packet_source_end::byte_limit);
     EXPECT_EQ(piped.bytes_read, options.max_bytes);
