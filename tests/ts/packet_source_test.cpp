@@ -262,7 +262,10 @@ TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         const sb::bytes bytes = damaged_stream(seed, 400);
         const std::vector<delivered> expected = reader_packets(bytes, checked);
-        EXPECT_EQ(scan_bytes(bytes).packets, expected) << "seed " << seed;
+        for (const int size : {188, 192, 204}) {
+            EXPECT_EQ(scan_bytes(frame(bytes, size, seed)).packets, expected)
+                << "seed " << seed << ", " << size << "-byte packets";
+        }
         // Every PID checked, the null PID included.
         packet_source_options options;
         options.checked_pids = {nit_pid, sdt_pid, video_pid, null_pid};
