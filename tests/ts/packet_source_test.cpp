@@ -323,10 +323,11 @@ void write_in_pieces(int fd, sb::bytes bytes) {
 }
 
 // How a test hands a pipe to the source.
-enum class pipe_kind { descriptor, standard_input, fifo };
+enum class pipe_kind { descriptor, non_blocking, standard_input, fifo };
 
-// Scans what a writer thread feeds into a pipe in small pieces: a pipe's read end attached, the
-// same as standard input, or a FIFO opened by its name.
+// Scans what a writer thread feeds into a pipe in small pieces: a pipe's read end attached (also
+// in non-blocking mode, as a shell may leave standard input), the same as standard input, or a
+// FIFO opened by its name.
 scan scan_pipe(const sb::bytes& bytes, pipe_kind kind, packet_source_options options) {
     scan out;
     if (kind == pipe_kind::fifo) {
@@ -355,6 +356,9 @@ scan scan_pipe(const sb::bytes& bytes, pipe_kind kind, packet_source_options opt
             ::dup2(saved, STDIN_FILENO);
             ::close(saved);
         } else {
+            if (kind == pipe_kind::non_blocking) {
+                ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+            }
             EXPECT_TRUE(packet_source_attach(source, ends[0], "pipe", options));
             out = scan_source(source);
         }
@@ -372,8 +376,8 @@ TEST(packet_source, pipes_fifos_and_standard_input_fed_in_small_pieces_give_the_
     for (const int size : {188, 192, 204}) {
         const sb::bytes bytes = frame(damaged_stream(3, 3000), size);
         const scan file = scan_bytes(bytes);
-        for (const pipe_kind kind :
-             {pipe_kind::descriptor, pipe_kind::standard_input, pipe_kind::fifo}) {
+        for (const pipe_kind kind : {pipe_kind::descriptor, pipe_kind::non_blocking,
+                                     pipe_kind::standard_input, pipe_kind::fifo}) {
             const scan piped = scan_pipe(bytes, kind, catalogue_options());
             EXPECT_EQ(piped.packets, file.packets) << size;
             EXPECT_EQ(piped.packet_size, size);
