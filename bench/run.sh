@@ -6,6 +6,9 @@
 #   BUILD_DIR: configured with -DCMAKE_BUILD_TYPE=Release -DSATSI_BUILD_BENCH=ON
 #   RUNS: timed runs of each command, alternating (default 9)
 #   SATSI_BINARY=PATH times another build of satsi (a patched one, another compiler) instead.
+# Beside satsi it times the packet source's full scan (satsi_bench_source: PIDs 0x0010 and 0x0011
+# into section buffers, every other packet read by its header) through a mapping and by 1 MiB
+# reads.
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: bench/run.sh BUILD_DIR [RUNS]}" && pwd)
@@ -19,7 +22,7 @@ shim=$build_dir/bench/libsatsi_count_allocations.so
 # The satsi_bench target builds all of this before it calls the script.
 if [ -z "${SATSI_BENCH_BUILT:-}" ]; then
   cmake --build "$build_dir" --target satsi satsi_bench_stream satsi_bench_floor \
-    satsi_micro_benchmarks satsi_count_allocations satsi_bench_recording
+    satsi_bench_source satsi_micro_benchmarks satsi_count_allocations satsi_bench_recording
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time"; exit 2; }
 "$build_dir/bench/satsi_bench_stream" "$small" 16
@@ -58,20 +61,27 @@ time_us() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 floor=$build_dir/bench/satsi_bench_floor
+source_scan=$build_dir/bench/satsi_bench_source
 cat_times=()
 satsi_times=()
 blocks_times=()
 reader_times=()
+map_times=()
+read_times=()
 for ((run = 0; run < runs; run++)); do
   cat_times+=("$(time_us cat "$big")")
   satsi_times+=("$(time_us "$satsi" "$big" 4)")
   blocks_times+=("$(time_us "$floor" "$big" blocks)")
   reader_times+=("$(time_us "$floor" "$big" reader)")
+  map_times+=("$(time_us "$source_scan" "$big" map)")
+  read_times+=("$(time_us "$source_scan" "$big" read)")
 done
 cat_us=$(printf '%s\n' "${cat_times[@]}" | median)
 satsi_us=$(printf '%s\n' "${satsi_times[@]}" | median)
 blocks_us=$(printf '%s\n' "${blocks_times[@]}" | median)
 reader_us=$(printf '%s\n' "${reader_times[@]}" | median)
+map_us=$(printf '%s\n' "${map_times[@]}" | median)
+read_us=$(printf '%s\n' "${read_times[@]}" | median)
 echo "== wall time, median of $runs alternating runs on the cached file"
 echo "cat   runs (us): ${cat_times[*]}"
 echo "satsi runs (us): ${satsi_times[*]}"
@@ -86,14 +96,29 @@ awk -v c="$cat_us" -v b="$blocks_us" -v r="$reader_us" 'BEGIN {
   printf "ts_reader_next, no stage   : %8.1f ms  %5.2f\n", r / 1000, r / c
 }'
 
+echo "== the packet source's full scan (PIDs 0x0010/0x0011 into section buffers), as ratios to cat"
+echo "mapping runs (us): ${map_times[*]}"
+echo "1 MiB read runs (us): ${read_times[*]}"
+awk -v c="$cat_us" -v m="$map_us" -v r="$read_us" 'BEGIN {
+  printf "read-only mapping, 1 MiB windows : %8.1f ms  %5.2f (target 1.2)\n", m / 1000, m / c
+  printf "read(2) of 1 MiB blocks          : %8.1f ms  %5.2f\n", r / 1000, r / c
+}'
+
 echo "== peak resident set size (/usr/bin/time -v)"
 peak_rss_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
 echo "cat:   $(peak_rss_kib cat "$big") KiB"
 echo "satsi: $(peak_rss_kib "$satsi" "$big" 4) KiB"
+echo "packet source, mapping: $(peak_rss_kib "$source_scan" "$big" map) KiB"
+echo "packet source, reads:   $(peak_rss_kib "$source_scan" "$big" read) KiB"
 
 echo "== heap allocations (LD_PRELOAD counting shim): the same count for 16 MiB and the whole file"
 for file in "$empty" "$small" "$big"; do
   echo "$(basename "$file"): $(LD_PRELOAD=$shim "$satsi" "$file" 4 2>&1 >/dev/null | tail -n 1)"
+done
+for file in "$empty" "$small" "$big"; do
+  for mode in map read; do
+    echo "packet source, $mode, $(basename "$file"): $(LD_PRELOAD=$shim "$source_scan" "$file" $mode 2>&1 >/dev/null | tail -n 1)"
+  done
 done
 
 if command -v valgrind >/dev/null; then

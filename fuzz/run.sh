@@ -15,6 +15,7 @@ targets=(
   "satsi_scan_fuzzer scan 65536"
   "satsi_text_fuzzer text 1024"
   "satsi_utf8_fuzzer text 1024"
+  "satsi_packet_source_fuzzer scan 65536"
   "satsi_catalog_fuzzer catalog 16384"
 )
 seconds_each=$((total_seconds / ${#targets[@]}))

@@ -1,0 +1,385 @@
+#include "ts/packet_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes from a sync byte that a full run at the widest stride needs.
+constexpr size_t sync_run_span = static_cast<size_t>((packet_source_sync_run - 1) * 204 + 188);
+// Bytes 6 to 11 of a packet: the program_clock_reference when PCR_flag is set.
+constexpr size_t pcr_offset = 6;
+constexpr size_t pcr_end = 12;
+
+// Records err as the source's failure and ends its input.
+void fail(packet_source& source, int err) {
+    source.error.error_number = err;
+    source.error.message = std::strerror(err);
+    source.end_reason = packet_source_end::read_error;
+    source.input_complete = true;
+}
+
+// Ends the input for reason, unless an earlier reason stands.
+void complete(packet_source& source, packet_source_end reason) {
+    source.input_complete = true;
+    if (source.end_reason == packet_source_end::none) {
+        source.end_reason = reason;
+    }
+}
+
+// Saves the packet delivered last before the window that holds it moves.
+void keep_previous_packet(packet_source& source) {
+    const uint8_t* previous = source.previous_packet;
+    if (previous == nullptr || previous == source.previous_copy.data()) {
+        return;
+    }
+    std::memcpy(source.previous_copy.data(), previous, ts_packet_size);
+    source.previous_packet = source.previous_copy.data();
+}
+
+// True when the deadline has passed; ends the input then.
+bool deadline_passed(packet_source& source) {
+    if (source.has_deadline && std::chrono::steady_clock::now() >= source.deadline) {
+        complete(source, packet_source_end::time_limit);
+        return true;
+    }
+    return false;
+}
+
+// Waits until fd has bytes or the deadline passes; false when the input ended meanwhile.
+bool wait_for_input(packet_source& source) {
+    for (;;) {
+        if (deadline_passed(source)) {
+            return false;
+        }
+        int timeout = -1;
+        if (source.has_deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                source.deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 1, 1 << 30));
+        }
+        pollfd entry{source.fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            fail(source, errno);
+            return false;
+        }
+    }
+}
+
+// Moves the bytes from keep on to the front of the buffer and makes one read behind them, of at
+// most the bytes max_bytes leaves.
+void refill_buffer(packet_source& source, size_t keep) {
+    const size_t kept = source.end - keep;
+    std::memmove(source.buffer.data(), source.buffer.data() + keep, kept);
+    source.position -= keep;
+    source.end = kept;
+    size_t wanted = source.buffer.size() - kept;
+    if (source.max_bytes != 0) {
+        const uint64_t left = source.max_bytes - source.bytes_read;
+        if (left == 0) {
+            complete(source, packet_source_end::byte_limit);
+            return;
+        }
+        wanted = static_cast<size_t>(std::min<uint64_t>(wanted, left));
+    }
+    if (source.has_deadline && !wait_for_input(source)) {
+        return;
+    }
+    for (;;) {
+        const ssize_t got = ::read(source.fd, source.buffer.data() + kept, wanted);
+        if (got > 0) {
+            source.end += static_cast<size_t>(got);
+            source.bytes_read += static_cast<uint64_t>(got);
+            return;
+        }
+        if (got == 0) {
+            complete(source, packet_source_end::end_of_input);
+            return;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN && wait_for_input(source)) {
+            continue;
+        }
+        if (source.end_reason == packet_source_end::none) {
+            fail(source, errno);
+        }
+        return;
+    }
+}
+
+// Sets the source up to read(2) into its buffer.
+void use_buffer(packet_source& source) {
+    source.mapped = false;
+    source.buffer.resize(static_cast<size_t>(packet_source_read_size));
+    source.window = source.buffer.data();
+    source.position = 0;
+    source.end = 0;
+}
+
+// Maps the next window of the file, from the page that holds the byte at keep on.
+void refill_mapping(packet_source& source, size_t keep) {
+    if (deadline_passed(source)) {
+        return;
+    }
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t from = source.window_offset + source.position;
+    const uint64_t start = (source.window_offset + keep) / page * page;
+    const uint64_t old_end = source.window_offset + source.end;
+    const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(packet_source_map_size),
+                                               source.input_limit - start);
+    if (source.window != nullptr) {
+        ::munmap(const_cast<uint8_t*>(source.window), source.window_length);
+        source.window = nullptr;
+    }
+    void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, source.fd,
+                       static_cast<off_t>(start));
+    if (map == MAP_FAILED && source.bytes_read == 0) {
+        // A file system that cannot map the file: it is read like a pipe, from where it stands.
+        use_buffer(source);
+        refill_buffer(source, 0);
+        return;
+    }
+    if (map == MAP_FAILED) {
+        source.window_offset = from;
+        source.position = 0;
+        source.end = 0;
+        fail(source, errno);
+        return;
+    }
+    ::madvise(map, static_cast<size_t>(length), MADV_SEQUENTIAL);
+    source.window = static_cast<const uint8_t*>(map);
+    source.window_length = static_cast<size_t>(length);
+    source.window_offset = start;
+    source.position = static_cast<size_t>(from - start);
+    source.end = static_cast<size_t>(length);
+    source.bytes_read += start + length - old_end;
+    if (start + length >= source.input_limit) {
+        const bool limited = source.max_bytes != 0 && source.bytes_read >= source.max_bytes;
+        complete(source, limited ? packet_source_end::byte_limit : packet_source_end::end_of_input);
+    }
+}
+
+// The bytes between the end of a packet and the next packet's sync byte: the arrival time stamp
+// of a 192-byte unit, the parity bytes of a 204-byte one.
+size_t stride_gap(const packet_source& source) {
+    return source.packet_size > ts_packet_size
+               ? static_cast<size_t>(source.packet_size - ts_packet_size)
+               : 0;
+}
+
+// Brings more bytes behind source.position into the window, or completes the input. In sync it
+// keeps the bytes from the end of the last packet on, where the search starts when the next
+// sync byte is not in place.
+void refill(packet_source& source) {
+    keep_previous_packet(source);
+    const size_t gap = source.in_sync ? std::min(source.position, stride_gap(source)) : 0;
+    const size_t keep = source.position - gap;
+    if (source.mapped) {
+        if (source.window_offset + source.end >= source.input_limit) {
+            complete(source, packet_source_end::end_of_input);
+            return;
+        }
+        refill_mapping(source, keep);
+        return;
+    }
+    refill_buffer(source, keep);
+}
+
+// True when a run of sync bytes at stride starts at bytes[0], of packet_source_sync_run sync
+// bytes or of as many as whole packets fit into count bytes.
+bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride) {
+    for (int32_t k = 0; k < packet_source_sync_run; ++k) {
+        const size_t at = static_cast<size_t>(k) * stride;
+        if (at + ts_packet_size > count) {
+            return k > 0;
+        }
+        if (bytes[at] != ts_sync_byte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Looks for a sync run from source.position on; true when one is found, and the source is in
+// sync at its first packet; false when the window needs more bytes first, or the input ended.
+bool find_sync(packet_source& source) {
+    for (;;) {
+        const uint8_t* first = source.window + source.position;
+        const size_t left = source.end - source.position;
+        const void* sync = std::memchr(first, ts_sync_byte, left);
+        const size_t skip =
+            sync == nullptr ? left : static_cast<size_t>(static_cast<const uint8_t*>(sync) - first);
+        source.position += skip;
+        source.skipped_bytes += skip;
+        const size_t count = source.end - source.position;
+        // A run may need bytes still to come; but the window must hold whole runs of the
+        // widest stride, which a mapping and the read buffer both do.
+        if (count < ts_packet_size || (count < sync_run_span && !source.input_complete)) {
+            return false;
+        }
+        // The size found before is tried first: near the end of the input a short run can fit
+        // more than one stride, and the stream more likely goes on as it was.
+        const std::array<int32_t, 4> sizes = {source.packet_size, 188, 192, 204};
+        for (const int32_t size : sizes) {
+            if (size != 0 &&
+                sync_run_at(source.window + source.position, count, static_cast<size_t>(size))) {
+                source.packet_size = size;
+                source.in_sync = true;
+                return true;
+            }
+        }
+        source.position += 1;
+        source.skipped_bytes += 1;
+    }
+}
+
+// Sets up a source over fd that has been checked to be open.
+bool start(packet_source& source, int fd, bool owns_fd, const std::string& name,
+           const packet_source_options& options) {
+    source.fd = fd;
+    source.owns_fd = owns_fd;
+    source.error = packet_source_error{name, 0, ""};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        fail(source, errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        fail(source, EISDIR);
+        return false;
+    }
+    source.max_bytes = options.max_bytes;
+    source.has_deadline = options.time_limit.count() > 0;
+    source.deadline = std::chrono::steady_clock::now() + options.time_limit;
+    source.continuity_table.fill(-1);
+    for (const int32_t pid : options.checked_pids) {
+        if (pid >= 0 && pid < static_cast<int32_t>(source.checked_pid.size())) {
+            source.checked_pid[static_cast<size_t>(pid)] = 1;
+        }
+    }
+    source.previous_packet = source.previous_copy.data();
+    const off_t at = S_ISREG(status.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    if (options.allow_mapping && at >= 0) {
+        source.mapped = true;
+        source.window_offset = static_cast<uint64_t>(at);
+        uint64_t limit = static_cast<uint64_t>(std::max<off_t>(status.st_size, at));
+        if (options.max_bytes != 0) {
+            limit = std::min(limit, static_cast<uint64_t>(at) + options.max_bytes);
+        }
+        source.input_limit = limit;
+        return true;
+    }
+    use_buffer(source);
+    return true;
+}
+
+} // namespace
+
+packet_source::~packet_source() {
+    packet_source_close(*this);
+}
+
+bool packet_source_open(packet_source& source, const std::string& path,
+                        const packet_source_options& options) {
+    if (path == "-") {
+        return start(source, STDIN_FILENO, false, path, options);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        source.error = packet_source_error{path, 0, ""};
+        fail(source, errno);
+        return false;
+    }
+    return start(source, fd, true, path, options);
+}
+
+bool packet_source_attach(packet_source& source, int fd, const std::string& name,
+                          const packet_source_options& options) {
+    return start(source, fd, false, name, options);
+}
+
+void packet_source_close(packet_source& source) {
+    if (source.mapped && source.window != nullptr) {
+        ::munmap(const_cast<uint8_t*>(source.window), source.window_length);
+    }
+    if (source.owns_fd && source.fd >= 0) {
+        ::close(source.fd);
+    }
+    source.fd = -1;
+    source.owns_fd = false;
+    source.window = nullptr;
+    source.position = 0;
+    source.end = 0;
+    source.buffer = std::vector<uint8_t>();
+    source.input_complete = true;
+}
+
+int32_t packet_source_next_slow(packet_source& source) {
+    for (;;) {
+        if (source.in_sync && source.position + ts_packet_size <= source.end) {
+            if (source.window[source.position] != ts_sync_byte) {
+                // Lost: a packet of another size, or garbage, may begin right behind the last.
+                source.position -= std::min(source.position, stride_gap(source));
+                source.in_sync = false;
+                continue;
+            }
+            // The rest of the stride is only needed to go on; at the end of the input the
+            // packet's own bytes are enough.
+            if (source.position + static_cast<size_t>(source.packet_size) <= source.end ||
+                source.input_complete) {
+                packet_source_deliver(source);
+                return 1;
+            }
+        } else if (!source.in_sync && source.window != nullptr && find_sync(source)) {
+            continue;
+        }
+        if (source.input_complete) {
+            if (source.position < source.end) {
+                source.skipped_bytes += source.end - source.position;
+                source.position = source.end;
+            }
+            return source.end_reason == packet_source_end::read_error ? -1 : 0;
+        }
+        refill(source);
+    }
+}
+
+void packet_source_check(packet_source& source, const uint8_t* bytes) {
+    const ts_packet& packet = source.packet;
+    const uint8_t* previous = source.previous_packet;
+    // A repeat may carry another PCR; the six PCR bytes are then left out of the comparison.
+    const bool pcr = packet.PCR_flag == 1 && packet.adaptation_field_length > 6;
+    const bool same =
+        pcr ? std::memcmp(bytes, previous, pcr_offset) == 0 &&
+                  std::memcmp(bytes + pcr_end, previous + pcr_end, ts_packet_size - pcr_end) == 0
+            : std::memcmp(bytes, previous, ts_packet_size) == 0;
+    // Only a packet of the same PID can be equal, so the count of the packet before is needed
+    // only when that packet was checked as well, and only checked packets keep it.
+    int32_t duplicate_count = same ? source.previous_duplicate_count + 1 : 0;
+    if (duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
+        duplicate_count = 0;
+    }
+    source.previous_duplicate_count = duplicate_count;
+    int8_t& last = source.continuity_table[static_cast<size_t>(packet.PID)];
+    int32_t continuity_error = 0;
+    if (packet.PID != ts_null_pid && last != -1 && packet.discontinuity_indicator != 1) {
+        const bool advances = ts_packet_has_payload(packet) && duplicate_count == 0;
+        const int32_t expected = advances ? (last + 1) & 0x0F : last;
+        continuity_error = packet.continuity_counter != expected ? 1 : 0;
+    }
+    last = static_cast<int8_t>(packet.continuity_counter);
+    source.checks.duplicate_count = duplicate_count;
+    source.checks.continuity_error = continuity_error;
+}
