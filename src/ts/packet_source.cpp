@@ -119,6 +119,15 @@ void refill_buffer(packet_source& source, size_t keep) {
     }
 }
 
+// Sets the source up to read(2) into its buffer.
+void use_buffer(packet_source& source) {
+    source.mapped = false;
+    source.buffer.resize(static_cast<size_t>(packet_source_read_size));
+    source.window = source.buffer.data();
+    source.position = 0;
+    source.end = 0;
+}
+
 // Maps the next window of the file, from the page that holds the byte at keep on.
 void refill_mapping(packet_source& source, size_t keep) {
     if (deadline_passed(source)) {
@@ -136,6 +145,12 @@ void refill_mapping(packet_source& source, size_t keep) {
     }
     void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, source.fd,
                        static_cast<off_t>(start));
+    if (map == MAP_FAILED && source.bytes_read == 0) {
+        // A file system that cannot map the file: it is read like a pipe, from where it stands.
+        use_buffer(source);
+        refill_buffer(source, 0);
+        return;
+    }
     if (map == MAP_FAILED) {
         source.window_offset = from;
         source.position = 0;
@@ -266,8 +281,7 @@ bool start(packet_source& source, int fd, bool owns_fd, const std::string& name,
         source.input_limit = limit;
         return true;
     }
-    source.buffer.resize(static_cast<size_t>(packet_source_read_size));
-    source.window = source.buffer.data();
+    use_buffer(source);
     return true;
 }
 
@@ -351,12 +365,12 @@ void packet_source_check(packet_source& source, const uint8_t* bytes) {
         pcr ? std::memcmp(bytes, previous, pcr_offset) == 0 &&
                   std::memcmp(bytes + pcr_end, previous + pcr_end, ts_packet_size - pcr_end) == 0
             : std::memcmp(bytes, previous, ts_packet_size) == 0;
+    // Only a packet of the same PID can be equal, so the count of the packet before is needed
+    // only when that packet was checked as well, and only checked packets keep it.
     int32_t duplicate_count = same ? source.previous_duplicate_count + 1 : 0;
     if (duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
         duplicate_count = 0;
     }
-    // Only a packet of the same PID can be equal, so the count of the packet before matters
-    // only when that packet was checked as well.
     source.previous_duplicate_count = duplicate_count;
     int8_t& last = source.continuity_table[static_cast<size_t>(packet.PID)];
     int32_t continuity_error = 0;

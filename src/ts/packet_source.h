@@ -7,11 +7,19 @@
 // trying the strides 188, 192 and 204 in that order at each 0x47 it meets (after a loss of sync,
 // the size found before first); the first run found fixes packet_size and the position of the
 // next packet. Near the end of the input a run needs only as many sync bytes as whole packets
-// fit from the first on (one, when only one fits). Once
-// in sync a packet is taken when its first byte is 0x47; when it is not, the source has lost
-// sync and looks for a new run from that byte on, which is how garbage, a damaged stretch and a
-// change of packet size mid-file are passed over. Bytes that no packet covers are counted in
-// skipped_bytes. A packet is delivered when its 188 bytes are all there; a shorter tail is not.
+// fit from the first on (one, when only one fits). Once in sync a packet is taken when its first
+// byte is 0x47; when it is not, the source has lost sync and looks for a new run, which is how
+// garbage, a damaged stretch and a change of packet size mid-file are passed over. The search
+// starts at the end of the last packet, so that the first packet of another size is not lost.
+// A packet is delivered when its 188 bytes are all there; a shorter tail is not. The bytes passed
+// over while looking for sync, and such a tail, are counted in skipped_bytes.
+//
+// Input. Regular files are read through read-only mappings of packet_source_map_size bytes at a
+// time, from the descriptor's offset to the file's size at the open; a file cut short by another
+// process while it is mapped ends the process with SIGBUS, which callers that must outlive that
+// avoid with allow_mapping false. Pipes, FIFOs and terminals are read by read(2) of up to
+// packet_source_read_size bytes. The byte limit and the time limit are checked before each read
+// or mapping; with a time limit, a read waits in poll(2) no longer than the time left.
 //
 // Checks. On the chosen PIDs a packet's duplicate_count is 1 when it repeats the packet
 // delivered just before it byte for byte (the six PCR bytes aside when it carries a PCR in an

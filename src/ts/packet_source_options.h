@@ -11,7 +11,8 @@ struct packet_source_options {
     std::vector<int32_t> checked_pids;
     // Bytes to take from the input at the most; 0 takes all of it.
     uint64_t max_bytes = 0;
-    // Wall-clock time from the open after which no further read is made; zero sets no bound.
+    // Wall-clock time from the open after which no further read is made, and for which a read
+    // waits at the most; zero sets no bound.
     std::chrono::milliseconds time_limit{0};
     // Regular files are read through a read-only mapping when true, else by read(2) like pipes.
     bool allow_mapping = true;

@@ -128,6 +128,31 @@ TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet)
     EXPECT_EQ(half.networks[0].transport_streams.size(), 1u);
 }
 
+// Sections packed one behind the other in the packets of their PID, as multiplexers send them,
+// are each taken; the verdict comes in the packet that holds the last of them.
+TEST(catalog_gatherer, packed_sections_are_each_taken) {
+    sb::stream stream;
+    stream.add_section(
+        nit_pid,
+        nit(0x40, bs, 0, 0,
+            {{0x4010, bs, bs_delivery}, {0x4011, bs, bs_delivery}, {0x4012, bs, bs_delivery}}));
+    const std::vector<sb::bytes> sdts = {
+        sdt(0x42, bs, 0x4010, 0, 1, {101, 102, 103, 104, 105, 106, 107, 108, 109}),
+        sdt(0x42, bs, 0x4010, 1, 1, {110}),
+        sdt(0x46, bs, 0x4011, 0, 0, {111, 112, 113, 114, 115, 116, 117, 118, 119}),
+        sdt(0x46, bs, 0x4012, 0, 0, {121, 122, 123, 124, 125, 126, 127, 128, 129}),
+    };
+    stream.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+    const uint64_t packets = stream.data.size() / 188;
+    stream.add_null();
+    fed result;
+    const catalog built = gather(stream.data, result);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.packets, packets);
+    EXPECT_EQ(built.statistics.sections_taken, 5);
+    EXPECT_EQ(service_ids(built.networks[0].transport_streams[2]).size(), 9u);
+}
+
 // A new version_number starts the sub-table again: the sections of the old version are dropped.
 TEST(catalog_gatherer, a_new_version_starts_the_sub_table_again) {
     const sb::bytes data = stream_of({

@@ -147,22 +147,17 @@ sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1, bool noise
     return out;
 }
 
-sb::packet payload_packet(int pid, int cc, uint8_t marker) {
-    sb::packet_fields f;
-    f.pid = pid;
-    f.continuity_counter = cc;
-    f.payload = {marker};
-    return sb::build_packet(f);
-}
-
 // A stream of count packets that mixes the checked PIDs with others.
 sb::bytes mixed_stream(int count) {
     sb::stream s;
     const int pids[] = {nit_pid, video_pid, sdt_pid, audio_pid, null_pid};
     for (int i = 0; i < count; ++i) {
         const int pid = pids[i % 5];
-        s.add(payload_packet(pid, s.continuity[static_cast<size_t>(pid)]++ & 15,
-                             static_cast<uint8_t>(i)));
+        const int cc = s.continuity[static_cast<size_t>(pid)]++ & 15;
+        s.add(sb::build_packet({.pid = pid,
+                                .continuity_counter = cc,
+                                .pcr = {},
+                                .payload = {static_cast<uint8_t>(i)}}));
     }
     return s.data;
 }
@@ -267,7 +262,10 @@ TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         const sb::bytes bytes = damaged_stream(seed, 400);
         const std::vector<delivered> expected = reader_packets(bytes, checked);
-        EXPECT_EQ(scan_bytes(bytes).packets, expected) << "seed " << seed;
+        for (const int size : {188, 192, 204}) {
+            EXPECT_EQ(scan_bytes(frame(bytes, size, seed)).packets, expected)
+                << "seed " << seed << ", " << size << "-byte packets";
+        }
         // Every PID checked, the null PID included.
         packet_source_options options;
         options.checked_pids = {nit_pid, sdt_pid, video_pid, null_pid};
@@ -324,16 +322,33 @@ void write_in_pieces(int fd, sb::bytes bytes) {
     ::close(fd);
 }
 
-// Scans what a writer thread feeds into a pipe in small pieces; through standard input when
-// as_stdin.
-scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options options) {
+// How a test hands a pipe to the source.
+enum class pipe_kind { descriptor, non_blocking, standard_input, fifo };
+
+// Scans what a writer thread feeds into a pipe in small pieces: a pipe's read end attached (also
+// in non-blocking mode, as a shell may leave standard input), the same as standard input, or a
+// FIFO opened by its name.
+scan scan_pipe(const sb::bytes& bytes, pipe_kind kind, packet_source_options options) {
+    scan out;
+    if (kind == pipe_kind::fifo) {
+        const std::string path = sb::temp_directory() + "/fifo";
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        // Opening either end waits for the other.
+        std::thread writer([&] { write_in_pieces(::open(path.c_str(), O_WRONLY), bytes); });
+        {
+            packet_source source;
+            EXPECT_TRUE(packet_source_open(source, path, options));
+            out = scan_source(source);
+            writer.join();
+        }
+        return out;
+    }
     int ends[2];
     EXPECT_EQ(::pipe(ends), 0);
     std::thread writer(write_in_pieces, ends[1], bytes);
-    scan out;
     {
         packet_source source;
-        if (as_stdin) {
+        if (kind == pipe_kind::standard_input) {
             const int saved = ::dup(STDIN_FILENO);
             ::dup2(ends[0], STDIN_FILENO);
             EXPECT_TRUE(packet_source_open(source, "-", options));
@@ -341,6 +356,9 @@ scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options opti
             ::dup2(saved, STDIN_FILENO);
             ::close(saved);
         } else {
+            if (kind == pipe_kind::non_blocking) {
+                ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+            }
             EXPECT_TRUE(packet_source_attach(source, ends[0], "pipe", options));
             out = scan_source(source);
         }
@@ -354,12 +372,13 @@ scan scan_pipe(const sb::bytes& bytes, bool as_stdin, packet_source_options opti
 
 } // namespace
 
-TEST(packet_source, a_pipe_fed_in_small_pieces_and_standard_input_give_the_files_packets) {
+TEST(packet_source, pipes_fifos_and_standard_input_fed_in_small_pieces_give_the_files_packets) {
     for (const int size : {188, 192, 204}) {
         const sb::bytes bytes = frame(damaged_stream(3, 3000), size);
         const scan file = scan_bytes(bytes);
-        for (const bool as_stdin : {false, true}) {
-            const scan piped = scan_pipe(bytes, as_stdin, catalogue_options());
+        for (const pipe_kind kind : {pipe_kind::descriptor, pipe_kind::non_blocking,
+                                     pipe_kind::standard_input, pipe_kind::fifo}) {
+            const scan piped = scan_pipe(bytes, kind, catalogue_options());
             EXPECT_EQ(piped.packets, file.packets) << size;
             EXPECT_EQ(piped.packet_size, size);
             EXPECT_EQ(piped.bytes_read, bytes.size());
@@ -377,7 +396,7 @@ TEST(packet_source, a_byte_limit_ends_the_input_early) {
     EXPECT_EQ(file.end_reason, packet_source_end::byte_limit);
     EXPECT_EQ(file.bytes_read, options.max_bytes);
     ASSERT_EQ(file.packets.size(), 30u);
-    const scan piped = scan_pipe(bytes, false, options);
+    const scan piped = scan_pipe(bytes, pipe_kind::descriptor, options);
     EXPECT_EQ(piped.packets, file.packets);
     EXPECT_EQ(piped.end_reason, packet_source_end::byte_limit);
     EXPECT_EQ(piped.bytes_read, options.max_bytes);
@@ -487,7 +506,9 @@ sb::bytes table_stream() {
     for (int round = 0; round < 3; ++round) {
         s.add_sections(nit_pid, nit, sb::section_packing::packed);
         for (int i = 0; i < 10; ++i) {
-            s.add(payload_packet(video_pid, s.continuity[video_pid]++ & 15, 0x47));
+            const int cc = s.continuity[video_pid]++ & 15;
+            s.add(sb::build_packet(
+                {.pid = video_pid, .continuity_counter = cc, .pcr = {}, .payload = {0x47}}));
         }
         s.add_sections(sdt_pid, sdts, sb::section_packing::packed);
         s.add_null();
@@ -572,5 +593,31 @@ TEST(packet_source, the_same_tables_give_the_same_sections_in_every_packet_size)
     }
     for (const input& in : inputs) {
         EXPECT_EQ(source_sections(sb::temp_file(in.bytes)), expected) << in.name;
+    }
+}
+
+TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
+    const sb::bytes stream = mixed_stream(30);
+    sb::bytes bytes(100, ts_sync_byte); // taken by someone before
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    const std::string path = sb::temp_file(bytes);
+    for (const bool allow_mapping : {true, false}) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 100, SEEK_SET), 100);
+        const int saved = ::dup(STDIN_FILENO);
+        ::dup2(fd, STDIN_FILENO);
+        packet_source_options options = catalogue_options();
+        options.allow_mapping = allow_mapping;
+        packet_source source;
+        EXPECT_TRUE(packet_source_open(source, "-", options));
+        EXPECT_EQ(source.mapped, allow_mapping);
+        const scan out = scan_source(source);
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        ::close(fd);
+        EXPECT_EQ(out.packets, unframed(stream));
+        EXPECT_EQ(out.bytes_read, stream.size());
+        EXPECT_EQ(out.skipped_bytes, 0u);
     }
 }

@@ -1,0 +1,78 @@
+// libFuzzer entry point for the packet source: one input in a memory file, read once through a
+// mapping and once by read(2), each packet offered to section buffers for the NIT and SDT PIDs.
+// Both ways must deliver the same packets with the same checks.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "psi/section_buffer.h"
+#include "ts/packet_source.h"
+
+namespace {
+
+// A digest of what the source delivered, so that the two ways can be compared.
+struct scan_digest {
+    uint64_t packets = 0;
+    uint64_t sum = 0;
+    int32_t packet_size = 0;
+    uint64_t bytes_read = 0;
+};
+
+scan_digest scan(int fd, uint64_t max_bytes, bool allow_mapping) {
+    ::lseek(fd, 0, SEEK_SET);
+    packet_source_options options;
+    options.checked_pids = {0x0010, 0x0011};
+    options.max_bytes = max_bytes;
+    options.allow_mapping = allow_mapping;
+    packet_source source;
+    scan_digest digest;
+    if (!packet_source_attach(source, fd, "memory file", options)) {
+        return digest;
+    }
+    static section_buffer buffers[2];
+    section_buffer_init(buffers[0]);
+    section_buffer_init(buffers[1]);
+    while (packet_source_next(source) == 1) {
+        if (source.packet.packet_bytes[0] != ts_sync_byte) {
+            __builtin_trap();
+        }
+        uint64_t value = 0;
+        std::memcpy(&value, source.packet.packet_bytes + 180, sizeof value);
+        digest.sum = digest.sum * 31 + value +
+                     static_cast<uint64_t>(source.checks.duplicate_count) +
+                     static_cast<uint64_t>(source.checks.continuity_error) * 2;
+        for (int i = 0; i < 2; ++i) {
+            while (section_buffer_push(0x0010 + i, buffers[i], source.packet, source.checks) == 1) {
+                digest.sum += section_buffer_section(buffers[i]).size();
+            }
+        }
+    }
+    digest.packets = source.packets_delivered;
+    digest.packet_size = source.packet_size;
+    digest.bytes_read = source.bytes_read;
+    return digest;
+}
+
+} // namespace
+
+// The first byte sets a byte limit (0: none), the rest is the input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int fd = ::memfd_create("packet_source_fuzzer", MFD_CLOEXEC);
+    if (size == 0 || fd < 0 || ::ftruncate(fd, 0) != 0) {
+        return 0;
+    }
+    if (::pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1)) {
+        return 0;
+    }
+    const uint64_t max_bytes = uint64_t{data[0]} * 61;
+    const scan_digest mapped = scan(fd, max_bytes, true);
+    const scan_digest read = scan(fd, max_bytes, false);
+    if (mapped.packets != read.packets || mapped.sum != read.sum ||
+        mapped.packet_size != read.packet_size || mapped.bytes_read != read.bytes_read) {
+        __builtin_trap();
+    }
+    return 0;
+}
