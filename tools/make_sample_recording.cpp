@@ -277,10 +277,11 @@ constexpr std::array<service_plan, 34> services{{
     {18, 291, tv, U"さざなみ釣り紀行", false},     {18, 900, data, U"さざなみデータ", false},
 }};
 
-// The services of one transport stream, in the order of the table.
-std::vector<service_plan> services_of(size_t transport_stream) {
+// The services of table on one transport stream, in the order of the table.
+std::vector<service_plan> services_of(std::span<const service_plan> table,
+                                      size_t transport_stream) {
     std::vector<service_plan> out;
-    for (const service_plan& s : services) {
+    for (const service_plan& s : table) {
         if (s.transport_stream == transport_stream) {
             out.push_back(s);
         }
@@ -315,29 +316,61 @@ sb::section_fields long_header(int table_id, int table_id_extension) {
     return fields;
 }
 
+// The NIT entry of a satellite transport stream: its service list, then its satellite delivery
+// system descriptor for an ISDB-S transponder at 110.0° E on frequency (units of 10 kHz).
+sb::nit_entry satellite_entry(int transport_stream_id, int original_network_id,
+                              std::span<const service_plan> plans, uint32_t frequency) {
+    std::vector<sb::service_list_entry> list;
+    for (const service_plan& s : plans) {
+        list.push_back({s.service_id, s.service_type});
+    }
+    sb::bytes descriptors = sb::service_list_descriptor(list);
+    sb::satellite_delivery d;
+    d.frequency = frequency;
+    d.orbital_position = 1100; // 110.0 degrees
+    d.west_east_flag = 1;      // east
+    d.polarisation = 3;        // right-hand circular
+    d.modulation = 8;          // ISDB-S: the TMCC signal tells the modulation
+    d.symbol_rate = 288600;    // 28.86 Msymbol/s
+    d.fec_inner = 8;           // ISDB-S: the TMCC signal tells the inner code
+    const sb::bytes delivery = sb::satellite_delivery_descriptor(d);
+    descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
+    return {transport_stream_id, original_network_id, descriptors};
+}
+
+// The SDT service loop entries of plans, names written the way style and middle_size say, pay
+// services with a CA identifier descriptor of CA_system_id.
+std::vector<sb::sdt_service> sdt_loop(std::span<const service_plan> plans,
+                                      std::u32string_view provider, shift_style style,
+                                      bool middle_size, uint8_t CA_system_id) {
+    std::vector<sb::sdt_service> loop;
+    for (const service_plan& s : plans) {
+        sb::sdt_service service;
+        service.service_id = s.service_id;
+        service.EIT_schedule_flag = s.service_type == data ? 0 : 1;
+        service.EIT_present_following_flag = 1;
+        service.free_CA_mode = s.pay ? 1 : 0;
+        if (s.pay) {
+            service.descriptors = sb::descriptor(0x53, std::array<uint8_t, 2>{0x00, CA_system_id});
+        }
+        const sb::bytes name =
+            sb::service_descriptor(s.service_type, arib_encode(provider, style, middle_size),
+                                   arib_encode(s.name, style, middle_size));
+        service.descriptors.insert(service.descriptors.end(), name.begin(), name.end());
+        loop.push_back(service);
+    }
+    return loop;
+}
+
 // The NIT actual of the network: a network name, then per transport stream its service list
 // descriptor and its satellite delivery system descriptor.
 sb::bytes network_information_section() {
     std::vector<sb::nit_entry> entries;
     for (size_t i = 0; i < transport_streams.size(); ++i) {
         const transport_stream_plan& ts = transport_streams[i];
-        sb::bytes list;
-        for (const service_plan& s : services_of(i)) {
-            put16(list, s.service_id);
-            list.push_back(static_cast<uint8_t>(s.service_type));
-        }
-        sb::bytes descriptors = sb::descriptor(0x41, list);
-        sb::satellite_delivery d;
-        d.frequency = transponder_frequency(ts.transponder);
-        d.orbital_position = 1100; // 110.0 degrees
-        d.west_east_flag = 1;      // east
-        d.polarisation = 3;        // right-hand circular
-        d.modulation = 8;          // ISDB-S: the TMCC signal tells the modulation
-        d.symbol_rate = 288600;    // 28.86 Msymbol/s
-        d.fec_inner = 8;           // ISDB-S: the TMCC signal tells the inner code
-        const sb::bytes delivery = sb::satellite_delivery_descriptor(d);
-        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
-        entries.push_back({transport_stream_id(ts), network_id, descriptors});
+        entries.push_back(satellite_entry(transport_stream_id(ts), network_id,
+                                          services_of(services, i),
+                                          transponder_frequency(ts.transponder)));
     }
     const sb::bytes network_name =
         sb::descriptor(0x40, arib_encode(U"星見衛星放送　ＳＡＴ　ＮＥＴ", shift_style::right_half));
@@ -349,22 +382,8 @@ sb::bytes network_information_section() {
 // The SDT section of one transport stream: actual (0x42) for the recorded one, other (0x46).
 sb::bytes service_description_section(size_t index) {
     const transport_stream_plan& ts = transport_streams[index];
-    std::vector<sb::sdt_service> loop;
-    for (const service_plan& s : services_of(index)) {
-        sb::sdt_service service;
-        service.service_id = s.service_id;
-        service.EIT_schedule_flag = s.service_type == data ? 0 : 1;
-        service.EIT_present_following_flag = 1;
-        service.free_CA_mode = s.pay ? 1 : 0;
-        if (s.pay) {
-            service.descriptors = sb::descriptor(0x53, std::array<uint8_t, 2>{0x00, 0x05});
-        }
-        const sb::bytes name = sb::service_descriptor(
-            s.service_type, arib_encode(ts.provider, ts.style, ts.middle_size),
-            arib_encode(s.name, ts.style, ts.middle_size));
-        service.descriptors.insert(service.descriptors.end(), name.begin(), name.end());
-        loop.push_back(service);
-    }
+    const std::vector<sb::sdt_service> loop =
+        sdt_loop(services_of(services, index), ts.provider, ts.style, ts.middle_size, 0x05);
     const int id = transport_stream_id(ts);
     sb::section_fields fields = long_header(id == recorded_transport_stream_id ? 0x42 : 0x46, id);
     fields.version_number = 1;
@@ -753,17 +772,6 @@ constexpr std::array<service_plan, 50> cs_services{{
     {11, 442, tv, U"月影シネマ２", true},      {11, 443, tv, U"月影シネマ🈖", true},
 }};
 
-// The services of one CS transport stream, in the order of the table.
-std::vector<service_plan> cs_services_of(size_t transport_stream) {
-    std::vector<service_plan> out;
-    for (const service_plan& s : cs_services) {
-        if (s.transport_stream == transport_stream) {
-            out.push_back(s);
-        }
-    }
-    return out;
-}
-
 // transport_stream_id of a 110° CS stream: the network in the high bits, the transponder in
 // bits 8 to 4, the relative number in bits 2 to 0.
 int cs_transport_stream_id(const cs_stream_plan& ts) {
@@ -794,22 +802,9 @@ sb::bytes cs_network_section(int network, int table_id, int section_number,
         if (ts.network_id != network || ts.nit_section != section_number) {
             continue;
         }
-        std::vector<sb::service_list_entry> list;
-        for (const service_plan& s : cs_services_of(i)) {
-            list.push_back({s.service_id, s.service_type});
-        }
-        sb::bytes descriptors = sb::service_list_descriptor(list);
-        sb::satellite_delivery d;
-        d.frequency = cs_transponder_frequency(ts.transponder);
-        d.orbital_position = 1100; // 110.0 degrees
-        d.west_east_flag = 1;      // east
-        d.polarisation = 3;        // right-hand circular
-        d.modulation = 8;          // the TMCC signal tells the modulation
-        d.symbol_rate = 288600;    // 28.86 Msymbol/s
-        d.fec_inner = 8;           // the TMCC signal tells the inner code
-        const sb::bytes delivery = sb::satellite_delivery_descriptor(d);
-        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
-        entries.push_back({cs_transport_stream_id(ts), ts.network_id, descriptors});
+        entries.push_back(satellite_entry(cs_transport_stream_id(ts), ts.network_id,
+                                          services_of(cs_services, i),
+                                          cs_transponder_frequency(ts.transponder)));
     }
     const std::u32string_view name =
         network == cs_network_id ? U"翠星ＣＳデジタル" : U"翠星ＣＳ第２ネット";
@@ -824,35 +819,14 @@ sb::bytes cs_network_section(int network, int table_id, int section_number,
     return section;
 }
 
-// The SDT service loop entries of services.
-std::vector<sb::sdt_service> sdt_loop(std::span<const service_plan> plans,
-                                      std::u32string_view provider, shift_style style) {
-    std::vector<sb::sdt_service> loop;
-    for (const service_plan& s : plans) {
-        sb::sdt_service service;
-        service.service_id = s.service_id;
-        service.EIT_schedule_flag = s.service_type == data ? 0 : 1;
-        service.EIT_present_following_flag = 1;
-        service.free_CA_mode = s.pay ? 1 : 0;
-        if (s.pay) {
-            service.descriptors = sb::descriptor(0x53, std::array<uint8_t, 2>{0x00, 0x0A});
-        }
-        const sb::bytes name = sb::service_descriptor(s.service_type, arib_encode(provider, style),
-                                                      arib_encode(s.name, style));
-        service.descriptors.insert(service.descriptors.end(), name.begin(), name.end());
-        loop.push_back(service);
-    }
-    return loop;
-}
-
 constexpr size_t cs_first_section_services = 17; // of the recorded stream's SDT actual
 
 // The SDT sections of one CS transport stream: the recorded one's actual in two sections (the
 // generator checks that one section could not hold them all), the others' one section each.
 std::vector<sb::bytes> cs_service_sections(size_t index) {
     const cs_stream_plan& ts = cs_streams[index];
-    const std::vector<service_plan> plans = cs_services_of(index);
-    const std::vector<sb::sdt_service> loop = sdt_loop(plans, ts.provider, ts.style);
+    const std::vector<service_plan> plans = services_of(cs_services, index);
+    const std::vector<sb::sdt_service> loop = sdt_loop(plans, ts.provider, ts.style, false, 0x0A);
     const int id = cs_transport_stream_id(ts);
     sb::section_fields fields = long_header(index == 0 ? 0x42 : 0x46, id);
     fields.version_number = 4;
@@ -997,7 +971,7 @@ sb::bytes multiplex(recording_plan plan) {
 sb::bytes make_cs_recording() {
     using enum sb::section_packing;
     recording_plan plan{cs_transport_stream_id(cs_streams[0]),
-                        programs_of(cs_services_of(0)),
+                        programs_of(services_of(cs_services, 0)),
                         {},
                         12000,
                         21 * 3600 + 4 * 60};
@@ -1142,7 +1116,7 @@ sb::bytes make_terrestrial_recording(int channel) {
     sb::section_fields sdt = long_header(0x42, station->network_id);
     sdt.version_number = 3;
     const std::vector<sb::sdt_service> loop =
-        sdt_loop(station->services, station->name, station->style);
+        sdt_loop(station->services, station->name, station->style, false, 0x0A);
     recording_plan plan{station->network_id,
                         programs_of(station->services),
                         {},
@@ -1157,31 +1131,24 @@ sb::bytes make_terrestrial_recording(int channel) {
 
 // ---- copies of the BS recording in other packet sizes ----
 
-// The recording with a 4-byte header before every packet, as Blu-ray (BDAV) M2TS files store
-// them: copy_permission_indicator 0 and a 30-bit arrival_time_stamp of the 27 MHz clock at
-// the recording's 16000 packets per second.
-sb::bytes m2ts_copy(std::span<const uint8_t> recording) {
+// The recording in longer packets: with a 4-byte header before every packet, as Blu-ray (BDAV)
+// M2TS files store them (copy_permission_indicator 0 and a 30-bit arrival_time_stamp of the
+// 27 MHz clock at the recording's 16000 packets per second), or with 16 bytes behind every
+// packet where a receiver keeps the Reed-Solomon parity of the transmission (zeros here, since
+// no reader of recordings checks them).
+sb::bytes longer_packets_copy(std::span<const uint8_t> recording, bool m2ts) {
     sb::bytes out;
-    out.reserve(recording.size() / 188 * 192);
     for (size_t i = 0; i * 188 < recording.size(); ++i) {
-        const uint32_t arrival = static_cast<uint32_t>(i * 27'000'000 / 16'000) & 0x3FFFFFFF;
-        put16(out, static_cast<int>(arrival >> 16));
-        put16(out, static_cast<int>(arrival & 0xFFFF));
+        if (m2ts) {
+            const uint32_t arrival = static_cast<uint32_t>(i * 27'000'000 / 16'000) & 0x3FFFFFFF;
+            put16(out, static_cast<int>(arrival >> 16));
+            put16(out, static_cast<int>(arrival & 0xFFFF));
+        }
         const auto packet = recording.subspan(i * 188, 188);
         out.insert(out.end(), packet.begin(), packet.end());
-    }
-    return out;
-}
-
-// The recording with 16 bytes behind every packet where a receiver keeps the Reed-Solomon
-// parity of the transmission; zeros here, since no reader of recordings checks them.
-sb::bytes parity_copy(std::span<const uint8_t> recording) {
-    sb::bytes out;
-    out.reserve(recording.size() / 188 * 204);
-    for (size_t i = 0; i * 188 < recording.size(); ++i) {
-        const auto packet = recording.subspan(i * 188, 188);
-        out.insert(out.end(), packet.begin(), packet.end());
-        out.insert(out.end(), 16, 0x00);
+        if (!m2ts) {
+            out.insert(out.end(), 16, 0x00);
+        }
     }
     return out;
 }
@@ -1205,9 +1172,9 @@ int main(int argc, char** argv) {
     } else if (kind.starts_with("terrestrial-")) {
         recording = make_terrestrial_recording(std::atoi(argv[2] + 12));
     } else if (kind == "m2ts") {
-        recording = m2ts_copy(make_recording());
+        recording = longer_packets_copy(make_recording(), true);
     } else if (kind == "204") {
-        recording = parity_copy(make_recording());
+        recording = longer_packets_copy(make_recording(), false);
     } else {
         std::fprintf(stderr, "satsi_sample_recording: unknown kind %s\n", argv[2]);
         return 2;
