@@ -987,33 +987,13 @@ sb::bytes make_cs_recording() {
                               1300,
                               3000});
     plan.carousels.push_back({0x0011, cs_service_sections(0), one_per_packet, 300, 2000});
-    // SDT other: streams 1 to 9 in groups of three, packed; streams 10 and 11 first come near
-    // the end. Stream 2's section is damaged the first time.
-    std::vector<sb::bytes> group;
-    const std::array<int, 3> group_first{150, 1800, 3600};
-    for (size_t i = 1; i <= 9; ++i) {
-        const std::vector<sb::bytes> sections = cs_service_sections(i);
-        group.insert(group.end(), sections.begin(), sections.end());
-        if (i % 3 != 0) {
-            continue;
-        }
-        const size_t g = i / 3 - 1;
-        if (i == 3) {
-            // stream 2 alone, so that its damage is on its own turn
-            plan.carousels.push_back({0x0011, {group[0], group[2]}, packed, group_first[g], 4500});
-            plan.carousels.push_back({0x0011,
-                                      {group[1]},
-                                      one_per_packet,
-                                      group_first[g] + 30,
-                                      4500,
-                                      false,
-                                      false,
-                                      true});
-        } else {
-            plan.carousels.push_back({0x0011, group, packed, group_first[g], 4500});
-        }
-        group.clear();
-    }
+    // SDT other: streams 1 to 9 in groups, packed; stream 2 on a turn of its own, with a bad
+    // CRC_32 the first time; streams 10 and 11 first come near the end.
+    const auto other = [](size_t i) { return cs_service_sections(i).front(); };
+    plan.carousels.push_back({0x0011, {other(1), other(3)}, packed, 150, 4500});
+    plan.carousels.push_back({0x0011, {other(2)}, one_per_packet, 180, 4500, false, false, true});
+    plan.carousels.push_back({0x0011, {other(4), other(5), other(6)}, packed, 1800, 4500});
+    plan.carousels.push_back({0x0011, {other(7), other(8), other(9)}, packed, 3600, 4500});
     plan.carousels.push_back({0x0011, cs_service_sections(10), one_per_packet, 9000, 6000});
     plan.carousels.push_back({0x0011, cs_service_sections(11), one_per_packet, 10500, 6000});
     return multiplex(plan);
