@@ -1,6 +1,7 @@
 // satsi-channels on the bundled sample recordings, end to end: every format byte for byte
 // against its expected file, the JSON document read back against the catalogue gathered in
-// process, the TSV's header and row count, and the channel list as YAML.
+// process, the TSV's header and row count, the channel list as YAML, and the M2TS and 204-byte
+// copies giving the listing of the BS recording.
 //
 // The expected files are the program's own output, checked by eye when they were written:
 //   cd build && ./satsi-channels [OPTIONS] FILE... > ../tests/channels/expected/NAME.FORMAT
@@ -35,6 +36,11 @@ struct sample_run {
 
 const sample_run sample_runs[] = {
     {"bs", {}, {"sample.ts"}, 0},
+    {"cs", {"--all-networks"}, {"sample-cs.ts"}, 0},
+    {"terrestrial",
+     {},
+     {"sample-terrestrial-27.ts", "sample-terrestrial-26.ts", "sample-terrestrial-25.ts"},
+     0},
 };
 
 struct format_t {
@@ -356,5 +362,26 @@ TEST(sample_listings, channel_list_is_yaml_with_an_entry_per_television_and_radi
             EXPECT_FALSE(entry["channel"].as<std::string>().empty());
         }
         EXPECT_EQ(ids, expected_ids);
+    }
+}
+
+TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists) {
+    const sample_run& bs = sample_runs[0];
+    for (const char* copy : {"sample.m2ts", "sample-204.ts"}) {
+        SCOPED_TRACE(copy);
+        for (const format_t& format : formats) {
+            const sample_run same{bs.name, bs.options, {copy}, bs.status};
+            const channels_outcome outcome = run_sample(same, format.option);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            if (std::string(format.option) == "json") {
+                nlohmann::json document = nlohmann::json::parse(outcome.out);
+                nlohmann::json expected = nlohmann::json::parse(run_sample(bs, "json").out);
+                EXPECT_EQ(document["recordings"][0]["packet_size"],
+                          std::string(copy) == "sample.m2ts" ? 192 : 204);
+                EXPECT_EQ(document["networks"], expected["networks"]);
+                continue;
+            }
+            EXPECT_EQ(outcome.out, run_sample(bs, format.option).out);
+        }
     }
 }
