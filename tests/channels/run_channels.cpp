@@ -55,8 +55,12 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
         posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (io.stderr_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, io.stderr_fd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (!io.working_directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, io.working_directory.c_str());
     }
@@ -108,6 +112,8 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
     if (io.out == channels_stdout::captured && io.stdout_path.empty()) {
         outcome.out = stream_builder::read_file(out_path);
     }
-    outcome.err = stream_builder::read_file(err_path);
+    if (io.stderr_fd < 0) {
+        outcome.err = stream_builder::read_file(err_path);
+    }
     return outcome;
 }

@@ -23,6 +23,8 @@ struct channels_io {
     channels_stdout out = channels_stdout::captured;
     // With out captured: a path standard output is opened on instead, such as /dev/full.
     std::string stdout_path;
+    // A descriptor standard error goes to instead of being captured, such as a terminal's.
+    int stderr_fd = -1;
     // SIGPIPE ignored in the program, as some launchers leave it; else its default action.
     bool sigpipe_ignored = false;
     // The folder the program runs in, when not the test's own.
