@@ -41,6 +41,19 @@ catalog_sub_table whole_table(int32_t table_id, int32_t extension) {
     return {table_id, extension, 3, 0, {}, true};
 }
 
+// A transport stream of kind listed by a NIT, with a complete SDT actual.
+catalog_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id,
+                                   network_kind kind, const std::string& channel_id) {
+    catalog_transport_stream ts;
+    ts.transport_stream_id = transport_stream_id;
+    ts.original_network_id = original_network_id;
+    ts.in_nit = true;
+    ts.kind = kind;
+    ts.channel_id = channel_id;
+    ts.sdt = whole_table(0x42, transport_stream_id);
+    return ts;
+}
+
 // A BS network with a stream of three services and a stream without an SDT, a terrestrial
 // network whose one service has a hostile name, and a cable network no tuner type covers.
 catalog fixture() {
@@ -50,17 +63,11 @@ catalog fixture() {
     bs.nit = whole_table(0x40, 4);
     bs.network_name = text_of("星見ＢＳ");
     bs.kind = network_kind::bs;
-    catalog_transport_stream first;
-    first.transport_stream_id = 0x4010;
-    first.original_network_id = 4;
-    first.in_nit = true;
-    first.kind = network_kind::bs;
+    catalog_transport_stream first = stream_of(0x4010, 4, network_kind::bs, "BS01_0");
     first.satellite_delivery_system_descriptor =
         satellite_delivery_system{1172748, 1100, 1, 3, 8, 288600, 8};
-    first.channel_id = "BS01_0";
     first.frequency_khz = 11727480;
     first.intermediate_frequency_khz = 1049480;
-    first.sdt = whole_table(0x42, 0x4010);
     first.services = {service_of(101, 0x01, "星見ハイビジョン", "星見放送"),
                       service_of(102, 0x01, "Hoshimi 2", "星見放送", 1),
                       service_of(800, 0xC0, "星見データ", "星見放送")};
@@ -80,30 +87,20 @@ catalog fixture() {
     terrestrial.network_id = 0x7FE8;
     terrestrial.nit = whole_table(0x40, 0x7FE8);
     terrestrial.kind = network_kind::terrestrial;
-    catalog_transport_stream channel;
-    channel.transport_stream_id = 0x7FE8;
-    channel.original_network_id = 0x7FE8;
-    channel.in_nit = true;
-    channel.kind = network_kind::terrestrial;
+    catalog_transport_stream channel = stream_of(0x7FE8, 0x7FE8, network_kind::terrestrial, "27");
     channel.terrestrial_delivery_system_descriptor =
         terrestrial_delivery_system{0x123, 3, 2, {3900}};
     channel.ts_information_descriptor = ts_information{5, text_of("ＸＸテレビ"), {{0x0F, {1024}}}};
-    channel.channel_id = "27";
     channel.frequency_khz = 557143;
     channel.physical_channel = 27;
-    channel.sdt = whole_table(0x42, 0x7FE8);
     channel.services = {service_of(1024, 0x01, hostile_name, "ＸＸ")};
     terrestrial.transport_streams = {channel};
 
     catalog_network cable;
     cable.network_id = 0xFFFE;
     cable.kind = network_kind::cable;
-    catalog_transport_stream cable_stream;
-    cable_stream.transport_stream_id = 1;
-    cable_stream.original_network_id = 0xFFFE;
-    cable_stream.kind = network_kind::cable;
-    cable_stream.channel_id = "C13";
-    cable_stream.sdt = whole_table(0x42, 1);
+    catalog_transport_stream cable_stream = stream_of(1, 0xFFFE, network_kind::cable, "C13");
+    cable_stream.in_nit = false; // known from its SDT alone
     cable_stream.services = {service_of(1, 0x01, "Cable one", "")};
     cable.transport_streams = {cable_stream};
 
