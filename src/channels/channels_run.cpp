@@ -117,6 +117,14 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
     }
 }
 
+// Writes "satsi-channels: FILE: reason" for a source that could not be opened or read; returns
+// the status of that error.
+int report_source_error(FILE* err, const packet_source& source) {
+    std::fprintf(err, "%s: %s: %s\n", program_name, source.error.path.c_str(),
+                 source.error.message.c_str());
+    return channels_status_error;
+}
+
 // Writes size bytes of data to fd; false, errno telling why, when a write fails.
 bool write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -194,15 +202,13 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     std::vector<file_outcome> outcomes;
     for (const std::string& path : options.files) {
         packet_source source;
-        const bool opened = packet_source_open(source, path, source_options);
-        const bool read =
-            opened && (catalog_gatherer_begin_recording(gatherer, path),
-                       channels_read_source(gatherer, source,
-                                            progress_wanted(options, source, err) ? err : nullptr));
-        if (!read) {
-            std::fprintf(err, "%s: %s: %s\n", program_name, source.error.path.c_str(),
-                         source.error.message.c_str());
-            return channels_status_error;
+        if (!packet_source_open(source, path, source_options)) {
+            return report_source_error(err, source);
+        }
+        catalog_gatherer_begin_recording(gatherer, path);
+        FILE* progress = progress_wanted(options, source, err) ? err : nullptr;
+        if (!channels_read_source(gatherer, source, progress)) {
+            return report_source_error(err, source);
         }
         catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
                                        source.bytes_read);
