@@ -190,6 +190,9 @@ TEST(channels_command, reads_standard_input_from_a_pipe_as_dash) {
     nlohmann::json file_document = nlohmann::json::parse(from_file.out);
     nlohmann::json pipe_document = nlohmann::json::parse(from_pipe.out);
     EXPECT_EQ(pipe_document["recordings"][0]["name"], "-");
+    // Both stop in the packet of the last SDT, the 213th of 313.
+    EXPECT_EQ(pipe_document["recordings"][0]["packets_read"], 213);
+    EXPECT_EQ(file_document["recordings"][0]["packets_read"], 213);
     file_document["recordings"][0]["name"] = "-";
     EXPECT_EQ(pipe_document, file_document);
 }
