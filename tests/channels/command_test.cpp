@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
+#include <yaml-cpp/yaml.h>
 
 #include <chrono>
 #include <fcntl.h>
@@ -177,6 +178,19 @@ TEST(channels_command, merges_several_files_into_one_catalogue) {
     EXPECT_EQ(both.out,
               "- name: \"Kita TV\"\n  type: GR\n  channel: \"27\"\n  serviceId: 1024\n"
               "- name: \"Minami TV\"\n  type: GR\n  channel: \"26\"\n  serviceId: 1032\n");
+}
+
+TEST(channels_command, channel_list_keeps_a_hostile_name_valid_yaml) {
+    // No backslash: the alphanumeric set has the yen sign in its place.
+    const std::string hostile = "- a: b # \"c\" 'd' [e] {f} &g *h !i %j @k `l";
+    const std::string path = file_of(terrestrial_stream(0x7FE1, 27, 1024, hostile));
+    const channels_outcome run = run_channels({"-f", "channels", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const YAML::Node list = YAML::Load(run.out);
+    ASSERT_EQ(list.size(), 1u) << run.out;
+    EXPECT_EQ(list[0]["name"].as<std::string>(), hostile);
+    EXPECT_EQ(list[0]["channel"].as<std::string>(), "27");
+    EXPECT_EQ(list[0]["serviceId"].as<int>(), 1024);
 }
 
 TEST(channels_command, reads_standard_input_from_a_pipe_as_dash) {
