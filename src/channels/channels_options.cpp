@@ -163,18 +163,20 @@ void channels_options_print_help(FILE* out) {
     std::fputs(
         "Usage: satsi-channels [OPTION]... FILE...\n"
         "Print the channel list of recorded MPEG-2 transport streams of Japanese digital\n"
-        "broadcasting (BS, 110\xC2\xB0 CS, terrestrial, cable) in UTF-8. Several FILEs make one\n"
-        "list; FILE - is standard input.\n"
+        "broadcasting (BS, 110\xC2\xB0 CS, terrestrial, cable) in UTF-8. Several FILEs make\n"
+        "one list; FILE - is standard input.\n"
         "\n"
-        "  -f, --format=FORMAT    text (default), json, tsv, or channels: the channel list\n"
-        "                         in YAML that tuner servers read\n"
+        "  -f, --format=FORMAT    text (default), json, tsv, or channels: the YAML\n"
+        "                         channel list that tuner servers read\n"
         "      --all-networks     also the other networks that the NIT announces\n"
         "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
-        "      --symbols=STYLE    ARIB additional symbols as unicode (default) or brackets\n"
-        "      --types=LIST       service types for the channels format, comma-separated:\n"
-        "                         numbers (1, 0xA1) or television, radio, data, all\n"
-        "                         (default television,radio)\n"
-        "      --max-bytes=N      read at most N bytes of each FILE (K, M, G: KiB, MiB, GiB)\n"
+        "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
+        "                         brackets\n"
+        "      --types=LIST       service types for the channels format, separated by\n"
+        "                         commas: numbers (1, 0xA1) or television, radio, data,\n"
+        "                         all (default television,radio)\n"
+        "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
+        "                         or G: KiB, MiB, GiB)\n"
         "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
         "  -q, --quiet            no progress line and no account of what is missing\n"
         "      --progress         a progress line on standard error, whatever it is\n"
@@ -182,8 +184,9 @@ void channels_options_print_help(FILE* out) {
         "  -h, --help             print this help and exit\n"
         "      --version          print the version and exit\n"
         "\n"
-        "Exit status: 0 when the list is complete; 1 for a usage, open, read or write error;\n"
-        "2 when the input ended, or a bound was reached, before the list was complete.\n",
+        "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
+        "error; 2 when the input ended, or a bound was reached, before the list was\n"
+        "complete.\n",
         out);
 }
 
