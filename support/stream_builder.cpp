@@ -190,6 +190,58 @@ bytes service_descriptor(int service_type, std::span<const uint8_t> provider_nam
     return descriptor(0x48, body);
 }
 
+bytes network_name_descriptor(std::span<const uint8_t> name) {
+    return descriptor(0x40, name);
+}
+
+bytes service_list_descriptor(std::span<const service_list_entry> services) {
+    bytes body;
+    for (const service_list_entry& s : services) {
+        put16(body, static_cast<uint32_t>(s.service_id));
+        body.push_back(static_cast<uint8_t>(s.service_type));
+    }
+    return descriptor(0x41, body);
+}
+
+bytes terrestrial_delivery_system_descriptor(const terrestrial_delivery& d) {
+    bytes body;
+    put16(body, (static_cast<uint32_t>(d.area_code) & 0x0FFF) << 4 |
+                    (static_cast<uint32_t>(d.guard_interval) & 3) << 2 |
+                    (static_cast<uint32_t>(d.transmission_mode) & 3));
+    for (int frequency : d.frequency) {
+        put16(body, static_cast<uint32_t>(frequency));
+    }
+    return descriptor(0xFA, body);
+}
+
+int uhf_channel_frequency(int channel) {
+    return (473 + 6 * (channel - 13)) * 7 + 1;
+}
+
+bytes ts_information_descriptor(int remote_control_key_id, std::span<const uint8_t> ts_name,
+                                std::span<const transmission_type> transmission_types) {
+    bytes body{
+        static_cast<uint8_t>(remote_control_key_id),
+        static_cast<uint8_t>((ts_name.size() & 0x3F) << 2 | (transmission_types.size() & 3))};
+    append(body, ts_name);
+    for (const transmission_type& t : transmission_types) {
+        body.push_back(static_cast<uint8_t>(t.transmission_type_info));
+        body.push_back(static_cast<uint8_t>(t.service_id.size()));
+        for (int id : t.service_id) {
+            put16(body, static_cast<uint32_t>(id));
+        }
+    }
+    return descriptor(0xCD, body);
+}
+
+bytes partial_reception_descriptor(std::span<const int> service_id) {
+    bytes body;
+    for (int id : service_id) {
+        put16(body, static_cast<uint32_t>(id));
+    }
+    return descriptor(0xFB, body);
+}
+
 bytes sdt_section(section_fields fields, int original_network_id,
                   std::span<const sdt_service> services) {
     bytes body;

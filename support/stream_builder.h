@@ -119,6 +119,44 @@ bytes nit_section(int network_id, std::span<const nit_entry> entries, section_fi
 bytes service_descriptor(int service_type, std::span<const uint8_t> provider_name,
                          std::span<const uint8_t> service_name);
 
+// Network name descriptor (tag 0x40): the name's bytes.
+bytes network_name_descriptor(std::span<const uint8_t> name);
+
+struct service_list_entry {
+    int service_id = 0;
+    int service_type = 0;
+};
+
+// Service list descriptor (tag 0x41): service_id and service_type of each service.
+bytes service_list_descriptor(std::span<const service_list_entry> services);
+
+struct terrestrial_delivery {
+    int area_code = 0;          // 12 bits
+    int guard_interval = 0;     // 0 1/32, 1 1/16, 2 1/8, 3 1/4
+    int transmission_mode = 0;  // 0 mode 1, 1 mode 2, 2 mode 3
+    std::vector<int> frequency; // units of 1/7 MHz
+};
+
+// Terrestrial delivery system descriptor (tag 0xFA).
+bytes terrestrial_delivery_system_descriptor(const terrestrial_delivery& delivery);
+
+// The frequency field of the terrestrial delivery system descriptor for the centre of UHF
+// channel channel (13 to 62): 473 + 6 (channel - 13) + 1/7 MHz in units of 1/7 MHz.
+int uhf_channel_frequency(int channel);
+
+struct transmission_type {
+    int transmission_type_info = 0;
+    std::vector<int> service_id;
+};
+
+// TS information descriptor (tag 0xCD): remote_control_key_id, ts_name, then per transmission
+// type its info byte and its services.
+bytes ts_information_descriptor(int remote_control_key_id, std::span<const uint8_t> ts_name,
+                                std::span<const transmission_type> transmission_types);
+
+// Partial reception descriptor (tag 0xFB): the services of the one-segment layer.
+bytes partial_reception_descriptor(std::span<const int> service_id);
+
 struct sdt_service {
     int service_id = 0;
     int EIT_user_defined_flags = 0;

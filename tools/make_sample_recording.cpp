@@ -1,10 +1,16 @@
-// Writes sample.ts, a few megabytes that look like a recording of one BS transport stream of an
-// invented network: the stream's own PAT, PMTs, EIT, TDT and elementary-stream packets, the
-// NIT of the whole network and the SDTs of all its transport streams, repeated as a
-// multiplexer repeats them, with a few repeated packets and one lost packet. The same bytes
-// come out on every run.
+// Writes the sample recordings, deterministic recordings of invented networks, the same bytes on
+// every run:
+// - bs: a few megabytes that look like a recording of one BS transport stream: the stream's own
+//   PAT, PMTs, EIT, TDT and elementary-stream packets, the NIT of the whole network and the SDTs
+//   of all its transport streams, repeated as a multiplexer repeats them, with a few repeated
+//   packets and one lost packet;
+// - cs: one 110° CS transport stream, its NIT actual and SDT actual in two sections each, the
+//   other network's NIT other, SDT other sections of every other stream, two only late and one
+//   with a bad CRC_32 the first time it comes;
+// - terrestrial-27, -26, -25: a terrestrial station on that UHF channel, NIT and SDT actual;
+// - m2ts, 204: the bs recording in 192-byte (M2TS) and 204-byte packets.
 //
-// usage: satsi_sample_recording OUTPUT
+// usage: satsi_sample_recording OUTPUT [KIND]   (KIND bs when left out)
 
 #include <algorithm>
 #include <array>
@@ -49,7 +55,7 @@ struct kanji_code {
     int jis;
 };
 
-constexpr std::array<kanji_code, 46> kanji_codes{{
+constexpr std::array<kanji_code, 75> kanji_codes{{
     {U'星', 0x4031}, {U'見', 0x382B}, {U'衛', 0x3152}, {U'放', 0x4A7C}, {U'送', 0x4177},
     {U'七', 0x3C37}, {U'天', 0x4537}, {U'気', 0x3524}, {U'交', 0x3872}, {U'通', 0x444C},
     {U'雪', 0x4063}, {U'割', 0x3364}, {U'草', 0x4170}, {U'音', 0x323B}, {U'楽', 0x335A},
@@ -59,7 +65,22 @@ constexpr std::array<kanji_code, 46> kanji_codes{{
     {U'川', 0x406E}, {U'火', 0x3250}, {U'朝', 0x442B}, {U'霧', 0x4C38}, {U'釣', 0x4460},
     {U'紀', 0x352A}, {U'行', 0x3954}, {U'予', 0x4D3D}, {U'報', 0x4A73}, {U'特', 0x4643},
     {U'集', 0x3D38}, {U'今', 0x3A23}, {U'日', 0x467C}, {U'夜', 0x4C6B}, {U'旅', 0x4E39},
-    {U'浜', 0x494D},
+    {U'浜', 0x494D}, {U'翠', 0x3F69}, {U'青', 0x4044}, {U'葉', 0x4D55}, {U'流', 0x4E2E},
+    {U'鈴', 0x4E6B}, {U'白', 0x4772}, {U'鷺', 0x3A6D}, {U'囲', 0x304F}, {U'碁', 0x386B},
+    {U'将', 0x3E2D}, {U'棋', 0x347D}, {U'海', 0x3324}, {U'原', 0x3836}, {U'虹', 0x467A},
+    {U'色', 0x3F27}, {U'月', 0x376E}, {U'影', 0x3146}, {U'料', 0x4E41}, {U'理', 0x4D7D},
+    {U'競', 0x3625}, {U'馬', 0x474F}, {U'歴', 0x4E72}, {U'史', 0x3B4B}, {U'科', 0x324A},
+    {U'劇', 0x3760}, {U'場', 0x3E6C}, {U'時', 0x3B7E}, {U'代', 0x4265}, {U'臨', 0x4E57},
+}};
+
+// Some of the additional symbols of ARIB STD-B24 (rows 90 to 94 of the Kanji set), by the
+// Unicode characters that stand for them.
+constexpr std::array<kanji_code, 5> additional_symbol_codes{{
+    {U'\U0001F14A', 0x7A50}, // HV
+    {U'\U0001F211', 0x7A56}, // 字 (captioned)
+    {U'\U0001F213', 0x7A58}, // デ (data broadcast)
+    {U'\U0001F216', 0x7A5C}, // 解 (commentary)
+    {U'\U0001F14D', 0x7A5D}, // SS (surround sound)
 }};
 
 // The glyph of one character of a name; previous is the set of the character before, which
@@ -88,6 +109,11 @@ glyph glyph_of(char32_t c, graphic_set previous) {
         return {graphic_set::alphanumeric, 0x2D};
     }
     for (const kanji_code& k : kanji_codes) {
+        if (k.character == c) {
+            return {graphic_set::kanji, k.jis};
+        }
+    }
+    for (const kanji_code& k : additional_symbol_codes) {
         if (k.character == c) {
             return {graphic_set::kanji, k.jis};
         }
@@ -251,10 +277,11 @@ constexpr std::array<service_plan, 34> services{{
     {18, 291, tv, U"さざなみ釣り紀行", false},     {18, 900, data, U"さざなみデータ", false},
 }};
 
-// The services of one transport stream, in the order of the table.
-std::vector<service_plan> services_of(size_t transport_stream) {
+// The services of table on one transport stream, in the order of the table.
+std::vector<service_plan> services_of(std::span<const service_plan> table,
+                                      size_t transport_stream) {
     std::vector<service_plan> out;
-    for (const service_plan& s : services) {
+    for (const service_plan& s : table) {
         if (s.transport_stream == transport_stream) {
             out.push_back(s);
         }
@@ -289,29 +316,61 @@ sb::section_fields long_header(int table_id, int table_id_extension) {
     return fields;
 }
 
+// The NIT entry of a satellite transport stream: its service list, then its satellite delivery
+// system descriptor for an ISDB-S transponder at 110.0° E on frequency (units of 10 kHz).
+sb::nit_entry satellite_entry(int transport_stream_id, int original_network_id,
+                              std::span<const service_plan> plans, uint32_t frequency) {
+    std::vector<sb::service_list_entry> list;
+    for (const service_plan& s : plans) {
+        list.push_back({s.service_id, s.service_type});
+    }
+    sb::bytes descriptors = sb::service_list_descriptor(list);
+    sb::satellite_delivery d;
+    d.frequency = frequency;
+    d.orbital_position = 1100; // 110.0 degrees
+    d.west_east_flag = 1;      // east
+    d.polarisation = 3;        // right-hand circular
+    d.modulation = 8;          // ISDB-S: the TMCC signal tells the modulation
+    d.symbol_rate = 288600;    // 28.86 Msymbol/s
+    d.fec_inner = 8;           // ISDB-S: the TMCC signal tells the inner code
+    const sb::bytes delivery = sb::satellite_delivery_descriptor(d);
+    descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
+    return {transport_stream_id, original_network_id, descriptors};
+}
+
+// The SDT service loop entries of plans, names written the way style and middle_size say, pay
+// services with a CA identifier descriptor of CA_system_id.
+std::vector<sb::sdt_service> sdt_loop(std::span<const service_plan> plans,
+                                      std::u32string_view provider, shift_style style,
+                                      bool middle_size, uint8_t CA_system_id) {
+    std::vector<sb::sdt_service> loop;
+    for (const service_plan& s : plans) {
+        sb::sdt_service service;
+        service.service_id = s.service_id;
+        service.EIT_schedule_flag = s.service_type == data ? 0 : 1;
+        service.EIT_present_following_flag = 1;
+        service.free_CA_mode = s.pay ? 1 : 0;
+        if (s.pay) {
+            service.descriptors = sb::descriptor(0x53, std::array<uint8_t, 2>{0x00, CA_system_id});
+        }
+        const sb::bytes name =
+            sb::service_descriptor(s.service_type, arib_encode(provider, style, middle_size),
+                                   arib_encode(s.name, style, middle_size));
+        service.descriptors.insert(service.descriptors.end(), name.begin(), name.end());
+        loop.push_back(service);
+    }
+    return loop;
+}
+
 // The NIT actual of the network: a network name, then per transport stream its service list
 // descriptor and its satellite delivery system descriptor.
 sb::bytes network_information_section() {
     std::vector<sb::nit_entry> entries;
     for (size_t i = 0; i < transport_streams.size(); ++i) {
         const transport_stream_plan& ts = transport_streams[i];
-        sb::bytes list;
-        for (const service_plan& s : services_of(i)) {
-            put16(list, s.service_id);
-            list.push_back(static_cast<uint8_t>(s.service_type));
-        }
-        sb::bytes descriptors = sb::descriptor(0x41, list);
-        sb::satellite_delivery d;
-        d.frequency = transponder_frequency(ts.transponder);
-        d.orbital_position = 1100; // 110.0 degrees
-        d.west_east_flag = 1;      // east
-        d.polarisation = 3;        // right-hand circular
-        d.modulation = 8;          // ISDB-S: the TMCC signal tells the modulation
-        d.symbol_rate = 288600;    // 28.86 Msymbol/s
-        d.fec_inner = 8;           // ISDB-S: the TMCC signal tells the inner code
-        const sb::bytes delivery = sb::satellite_delivery_descriptor(d);
-        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
-        entries.push_back({transport_stream_id(ts), network_id, descriptors});
+        entries.push_back(satellite_entry(transport_stream_id(ts), network_id,
+                                          services_of(services, i),
+                                          transponder_frequency(ts.transponder)));
     }
     const sb::bytes network_name =
         sb::descriptor(0x40, arib_encode(U"星見衛星放送　ＳＡＴ　ＮＥＴ", shift_style::right_half));
@@ -323,22 +382,8 @@ sb::bytes network_information_section() {
 // The SDT section of one transport stream: actual (0x42) for the recorded one, other (0x46).
 sb::bytes service_description_section(size_t index) {
     const transport_stream_plan& ts = transport_streams[index];
-    std::vector<sb::sdt_service> loop;
-    for (const service_plan& s : services_of(index)) {
-        sb::sdt_service service;
-        service.service_id = s.service_id;
-        service.EIT_schedule_flag = s.service_type == data ? 0 : 1;
-        service.EIT_present_following_flag = 1;
-        service.free_CA_mode = s.pay ? 1 : 0;
-        if (s.pay) {
-            service.descriptors = sb::descriptor(0x53, std::array<uint8_t, 2>{0x00, 0x05});
-        }
-        const sb::bytes name = sb::service_descriptor(
-            s.service_type, arib_encode(ts.provider, ts.style, ts.middle_size),
-            arib_encode(s.name, ts.style, ts.middle_size));
-        service.descriptors.insert(service.descriptors.end(), name.begin(), name.end());
-        loop.push_back(service);
-    }
+    const std::vector<sb::sdt_service> loop =
+        sdt_loop(services_of(services, index), ts.provider, ts.style, ts.middle_size, 0x05);
     const int id = transport_stream_id(ts);
     sb::section_fields fields = long_header(id == recorded_transport_stream_id ? 0x42 : 0x46, id);
     fields.version_number = 1;
@@ -370,16 +415,21 @@ const std::vector<program_plan>& recorded_programs() {
     return programs;
 }
 
-// The PAT of the recorded stream, with program 0 pointing at the NIT.
-sb::bytes program_association_section() {
+// The PAT of a stream's programs, with program 0 pointing at the NIT.
+sb::bytes association_section(int transport_stream_id, std::span<const program_plan> programs) {
     sb::bytes body;
     put16(body, 0);
     put16(body, 0xE000 | 0x0010);
-    for (const program_plan& p : recorded_programs()) {
+    for (const program_plan& p : programs) {
         put16(body, p.service_id);
         put16(body, 0xE000 | p.pmt_pid);
     }
-    return sb::build_section(long_header(0x00, recorded_transport_stream_id), body);
+    return sb::build_section(long_header(0x00, transport_stream_id), body);
+}
+
+// The PAT of the recorded BS stream.
+sb::bytes program_association_section() {
+    return association_section(recorded_transport_stream_id, recorded_programs());
 }
 
 // The PMT of one program, each stream with a stream identifier descriptor (ARIB STD-B10).
@@ -472,8 +522,9 @@ struct carousel {
     sb::section_packing packing;
     int first;
     int period;
-    bool opens_recording = false; // its tail, without its first packet, opens the recording
-    bool loses_a_packet = false;  // its first turn loses its second packet in reception
+    bool opens_recording = false;    // its tail, without its first packet, opens the recording
+    bool loses_a_packet = false;     // its first turn loses its second packet in reception
+    bool damaged_first_turn = false; // its first turn carries a bad CRC_32
 };
 
 // An elementary stream's share of the multiplex and the PES packet length in TS packets.
@@ -659,14 +710,456 @@ sb::bytes make_recording() {
     return mux.out.data;
 }
 
+// ---- the invented 110° CS networks ----
+//
+// Two networks share the twelve even transponders ND2 to ND24: network 6 carries ND2 to ND14,
+// network 7 ND16 to ND24, one transport stream each. The recording is of ND2 (network 6): its
+// NIT actual comes in two sections, network 7 in a NIT other, and its SDT actual holds more
+// services than one section can, in two sections.
+
+constexpr int cs_network_id = 6;
+constexpr int cs_other_network_id = 7;
+
+struct cs_stream_plan {
+    int network_id;
+    int transponder; // even, ND2 to ND24
+    int relative;
+    std::u32string_view provider;
+    shift_style style;
+    int nit_section; // the section of its network's NIT that lists it
+};
+
+constexpr std::array<cs_stream_plan, 12> cs_streams{{
+    {6, 2, 0, U"翠星ＣＳプラス", right_half, 0}, // the recorded one
+    {6, 4, 0, U"ひかり映画ネット", left_half, 0},
+    {6, 6, 0, U"青葉スポーツ", single_shift, 0},
+    {6, 8, 0, U"かもめアニメ", right_half, 0},
+    {6, 10, 0, U"流星音楽館", left_half, 1},
+    {6, 12, 0, U"風鈴ドラマ", single_shift, 1},
+    {6, 14, 0, U"翠星ＣＳ通販", right_half, 1},
+    {7, 16, 0, U"白鷺ニュース", left_half, 0},
+    {7, 18, 0, U"すばる囲碁将棋", single_shift, 0},
+    {7, 20, 0, U"海原釣りチャンネル", right_half, 0},
+    {7, 22, 0, U"虹色キッズ", left_half, 0},
+    {7, 24, 0, U"月影シネマ", single_shift, 0},
+}};
+
+constexpr std::array<service_plan, 50> cs_services{{
+    {0, 201, tv, U"翠星ニュース🈑", false},     {0, 202, tv, U"翠星シネマ１", true},
+    {0, 203, tv, U"翠星シネマ２", true},       {0, 204, tv, U"翠星ドラマ🈑", false},
+    {0, 205, tv, U"翠星スポーツ🅊", true},      {0, 206, tv, U"翠星ゴルフ", true},
+    {0, 207, tv, U"翠星サッカー🅊", true},      {0, 208, tv, U"翠星アニメ🈖", false},
+    {0, 209, tv, U"翠星キッズ", false},        {0, 210, tv, U"翠星音楽🅍", false},
+    {0, 211, tv, U"翠星ライブ🅍", true},        {0, 212, tv, U"翠星紀行", false},
+    {0, 213, tv, U"翠星料理", false},          {0, 214, tv, U"翠星将棋", true},
+    {0, 215, tv, U"翠星競馬", true},           {0, 216, tv, U"翠星ゲーム", false},
+    {0, 217, tv, U"翠星歴史館", false},        {0, 218, tv, U"翠星科学", false},
+    {0, 219, tv, U"翠星ショップ", false},      {0, 220, tv, U"翠星天気🈓", false},
+    {0, 221, radio, U"翠星ラジオ１", false},   {0, 222, radio, U"翠星ラジオ２", false},
+    {0, 223, data, U"翠星ガイド", false},      {0, 224, data, U"翠星データ🈓", false},
+    {0, 225, tv, U"翠星映画館🈑", true},        {0, 226, tv, U"翠星時代劇", true},
+    {0, 227, tv, U"翠星ドキュメント", false},  {0, 228, tv, U"翠星ニュース２🈑", false},
+    {0, 229, tv, U"翠星旅チャンネル", false},  {0, 230, tv, U"翠星ワールド🅊", true},
+    {0, 231, tv, U"翠星囲碁🈖", true},          {0, 232, radio, U"翠星ラジオ３", false},
+    {1, 331, tv, U"ひかり映画🈑", true},        {1, 332, tv, U"ひかり名作劇場", true},
+    {2, 341, tv, U"青葉スポーツ１🅊", true},    {2, 342, tv, U"青葉スポーツ２", true},
+    {3, 351, tv, U"かもめアニメ🈖", true},      {4, 361, tv, U"流星ライブ🅍", true},
+    {4, 362, radio, U"流星クラシック", false}, {5, 371, tv, U"風鈴時代劇", true},
+    {5, 372, tv, U"風鈴ドラマ🈑", true},        {6, 381, tv, U"ショップ翠星", false},
+    {7, 401, tv, U"白鷺ニュース２４", false},  {8, 411, tv, U"すばる囲碁・将棋", true},
+    {9, 421, tv, U"海原フィッシング", true},   {10, 431, tv, U"虹色キッズ🅊", true},
+    {10, 432, data, U"虹色キッズ🈓", false},    {11, 441, tv, U"月影シネマ１", true},
+    {11, 442, tv, U"月影シネマ２", true},      {11, 443, tv, U"月影シネマ🈖", true},
+}};
+
+// transport_stream_id of a 110° CS stream: the network in the high bits, the transponder in
+// bits 8 to 4, the relative number in bits 2 to 0.
+int cs_transport_stream_id(const cs_stream_plan& ts) {
+    return ts.network_id << 12 | ts.transponder << 4 | ts.relative;
+}
+
+// The 110° CS frequency plan: ND2 at 12.291 GHz, 40 MHz to the next even transponder; in units
+// of 10 kHz.
+uint32_t cs_transponder_frequency(int transponder) {
+    return 1229100 + 4000 * static_cast<uint32_t>(transponder - 2) / 2;
+}
+
+// A section longer than a PSI section may be (1024 bytes for the NIT and SDT) is a fault of
+// this writer's plan.
+void require_section_size(const sb::bytes& section) {
+    if (section.size() > 1024) {
+        std::fprintf(stderr, "satsi_sample_recording: a section of %zu bytes\n", section.size());
+        std::exit(1);
+    }
+}
+
+// Section section_number of the NIT of network (actual or other), and the last section's number.
+sb::bytes cs_network_section(int network, int table_id, int section_number,
+                             int last_section_number) {
+    std::vector<sb::nit_entry> entries;
+    for (size_t i = 0; i < cs_streams.size(); ++i) {
+        const cs_stream_plan& ts = cs_streams[i];
+        if (ts.network_id != network || ts.nit_section != section_number) {
+            continue;
+        }
+        entries.push_back(satellite_entry(cs_transport_stream_id(ts), ts.network_id,
+                                          services_of(cs_services, i),
+                                          cs_transponder_frequency(ts.transponder)));
+    }
+    const std::u32string_view name =
+        network == cs_network_id ? U"翠星ＣＳデジタル" : U"翠星ＣＳ第２ネット";
+    const sb::bytes network_name =
+        sb::network_name_descriptor(arib_encode(name, shift_style::right_half));
+    sb::section_fields fields = long_header(table_id, network);
+    fields.version_number = network == cs_network_id ? 5 : 2;
+    fields.section_number = section_number;
+    fields.last_section_number = last_section_number;
+    sb::bytes section = sb::nit_section(network, entries, fields, network_name);
+    require_section_size(section);
+    return section;
+}
+
+constexpr size_t cs_first_section_services = 17; // of the recorded stream's SDT actual
+
+// The SDT sections of one CS transport stream: the recorded one's actual in two sections (the
+// generator checks that one section could not hold them all), the others' one section each.
+std::vector<sb::bytes> cs_service_sections(size_t index) {
+    const cs_stream_plan& ts = cs_streams[index];
+    const std::vector<service_plan> plans = services_of(cs_services, index);
+    const std::vector<sb::sdt_service> loop = sdt_loop(plans, ts.provider, ts.style, false, 0x0A);
+    const int id = cs_transport_stream_id(ts);
+    sb::section_fields fields = long_header(index == 0 ? 0x42 : 0x46, id);
+    fields.version_number = 4;
+    if (index != 0) {
+        sb::bytes section = sb::sdt_section(fields, ts.network_id, loop);
+        require_section_size(section);
+        return {section};
+    }
+    if (sb::sdt_section(fields, ts.network_id, loop).size() <= 1024) {
+        std::fprintf(stderr,
+                     "satsi_sample_recording: the SDT actual fits one section (%zu bytes)\n",
+                     sb::sdt_section(fields, ts.network_id, loop).size());
+        std::exit(1);
+    }
+    const std::span<const sb::sdt_service> all(loop);
+    fields.last_section_number = 1;
+    std::vector<sb::bytes> sections;
+    sections.push_back(
+        sb::sdt_section(fields, ts.network_id, all.first(cs_first_section_services)));
+    fields.section_number = 1;
+    sections.push_back(
+        sb::sdt_section(fields, ts.network_id, all.subspan(cs_first_section_services)));
+    for (const sb::bytes& s : sections) {
+        require_section_size(s);
+    }
+    return sections;
+}
+
+// ---- the multiplex of the other recordings ----
+
+// The programs of a recorded stream's services: PMT PIDs from 0x01F0, elementary streams from
+// 0x0100 in steps of 0x20, the first stream of each program its PCR PID.
+std::vector<program_plan> programs_of(std::span<const service_plan> plans) {
+    std::vector<program_plan> programs;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const int base = 0x0100 + 0x20 * static_cast<int>(i);
+        program_plan p{plans[i].service_id, 0x01F0 + static_cast<int>(i), base, {}};
+        const int type = plans[i].service_type;
+        if (type == radio) {
+            p.streams.push_back({base, 0x0F, 0x10, 0xC0});
+        } else if (type == data) {
+            p.streams.push_back({base, 0x0D, 0x40, 0xBD});
+            p.pcr_pid = 0x1FFF;
+        } else {
+            p.streams.push_back({base, 0x1B, 0x00, 0xE0});
+            p.streams.push_back({base + 1, 0x0F, 0x10, 0xC0});
+        }
+        programs.push_back(p);
+    }
+    return programs;
+}
+
+// A recording of one transport stream: its tables, how often they come, and its length.
+struct recording_plan {
+    int transport_stream_id;
+    std::vector<program_plan> programs;
+    std::vector<carousel> carousels; // besides the PAT and the PMTs
+    int total_packets;
+    int start; // seconds of the day at the first packet, JST
+};
+
+// Breaks the CRC_32 of every section of sections, as a transmission error inside them would.
+void damage_crc(std::vector<sb::bytes>& sections) {
+    for (sb::bytes& s : sections) {
+        s.back() ^= 0x5A;
+    }
+}
+
+// Multiplexes the plan's tables with the first program's elementary streams and null packets,
+// a PSI packet in every third slot while any is waiting, a TDT every 4000 packets.
+sb::bytes multiplex(recording_plan plan) {
+    using enum sb::section_packing;
+    plan.carousels.push_back({0x0000,
+                              {association_section(plan.transport_stream_id, plan.programs)},
+                              one_per_packet,
+                              40,
+                              1600});
+    int pmt_first = 60;
+    for (const program_plan& p : plan.programs) {
+        plan.carousels.push_back(
+            {p.pmt_pid, {program_map_section(p)}, one_per_packet, pmt_first, 3200});
+        pmt_first += 9;
+    }
+    std::vector<es_share> shares;
+    for (const elementary_stream& es : plan.programs.front().streams) {
+        const bool video = es.stream_id == 0xE0;
+        shares.push_back({es.pid, es.stream_id, video ? 60 : 6, video ? 48 : 4,
+                          es.pid == plan.programs.front().pcr_pid});
+    }
+    int total_weight = 10; // the rest: null packets
+    for (const es_share& es : shares) {
+        total_weight += es.weight;
+    }
+    multiplexer mux;
+    for (int slot = 0; slot < plan.total_packets; ++slot) {
+        for (const carousel& c : plan.carousels) {
+            if (slot < c.first || (slot - c.first) % c.period != 0) {
+                continue;
+            }
+            std::vector<sb::bytes> sections = c.sections;
+            if (c.damaged_first_turn && slot == c.first) {
+                damage_crc(sections);
+            }
+            const std::vector<sb::packet> packets = sb::packetise(
+                c.pid, mux.out.continuity[static_cast<size_t>(c.pid)], sections, c.packing);
+            mux.psi_queue.insert(mux.psi_queue.end(), packets.begin(), packets.end());
+        }
+        if (slot % 4000 == 3999) {
+            mux.out.add_section(0x0014, time_date_section(plan.start + slot / 16000));
+            continue;
+        }
+        if (!mux.psi_queue.empty() && slot % 3 == 0) {
+            mux.out.add(mux.psi_queue.front());
+            mux.psi_queue.pop_front();
+            continue;
+        }
+        int pick = static_cast<int>(mux.random.next() % static_cast<uint32_t>(total_weight));
+        const es_share* chosen = nullptr;
+        for (const es_share& es : shares) {
+            if (pick < es.weight) {
+                chosen = &es;
+                break;
+            }
+            pick -= es.weight;
+        }
+        if (chosen == nullptr) {
+            mux.out.add_null();
+        } else {
+            mux.out.add(es_packet(mux, *chosen, slot));
+        }
+    }
+    if (!mux.psi_queue.empty()) {
+        std::fprintf(stderr, "satsi_sample_recording: tables left over at the end\n");
+        std::exit(1);
+    }
+    return mux.out.data;
+}
+
+// The CS recording: the NIT (actual in two sections, other for network 7) often, the SDT actual
+// (two sections) often, the SDT other sections in groups, two streams' only after a long gap,
+// and one stream's with a bad CRC_32 the first time it comes.
+sb::bytes make_cs_recording() {
+    using enum sb::section_packing;
+    recording_plan plan{cs_transport_stream_id(cs_streams[0]),
+                        programs_of(services_of(cs_services, 0)),
+                        {},
+                        12000,
+                        21 * 3600 + 4 * 60};
+    plan.carousels.push_back({0x0010,
+                              {cs_network_section(cs_network_id, 0x40, 0, 1),
+                               cs_network_section(cs_network_id, 0x40, 1, 1)},
+                              one_per_packet,
+                              700,
+                              3000});
+    plan.carousels.push_back({0x0010,
+                              {cs_network_section(cs_other_network_id, 0x41, 0, 0)},
+                              one_per_packet,
+                              1300,
+                              3000});
+    plan.carousels.push_back({0x0011, cs_service_sections(0), one_per_packet, 300, 2000});
+    // SDT other: streams 1 to 9 in groups, packed; stream 2 on a turn of its own, with a bad
+    // CRC_32 the first time; streams 10 and 11 first come near the end.
+    const auto other = [](size_t i) { return cs_service_sections(i).front(); };
+    plan.carousels.push_back({0x0011, {other(1), other(3)}, packed, 150, 4500});
+    plan.carousels.push_back({0x0011, {other(2)}, one_per_packet, 180, 4500, false, false, true});
+    plan.carousels.push_back({0x0011, {other(4), other(5), other(6)}, packed, 1800, 4500});
+    plan.carousels.push_back({0x0011, {other(7), other(8), other(9)}, packed, 3600, 4500});
+    plan.carousels.push_back({0x0011, cs_service_sections(10), one_per_packet, 9000, 6000});
+    plan.carousels.push_back({0x0011, cs_service_sections(11), one_per_packet, 10500, 6000});
+    return multiplex(plan);
+}
+
+// ---- the invented terrestrial area ----
+//
+// Three broadcasters of an invented area on UHF 27, 26 and 25, a recording of each; terrestrial
+// networks carry one transport stream each, so transport_stream_id is the network_id, and each
+// NIT lists only its own stream.
+
+struct terrestrial_plan {
+    int channel; // UHF channel
+    int network_id;
+    int remote_control_key_id;
+    std::u32string_view name; // broadcaster, network and transport stream
+    shift_style style;
+    std::array<service_plan, 4> services; // two television, a temporary, a one-segment service
+};
+
+constexpr int temporary = 0xA1; // temporary video service
+constexpr int terrestrial_area_code = 0x72A;
+
+constexpr std::array<terrestrial_plan, 3> terrestrial_stations{{
+    {27,
+     0x7E51,
+     4,
+     U"みどり野テレビ",
+     right_half,
+     {{{0, 0x5400, tv, U"みどり野テレビ🅊", false},
+       {0, 0x5401, tv, U"みどり野テレビ２🈑", false},
+       {0, 0x5402, temporary, U"みどり野臨時", false},
+       {0, 0x5598, data, U"みどり野ワンセグ", false}}}},
+    {26,
+     0x7E52,
+     6,
+     U"星見野放送",
+     left_half,
+     {{{0, 0x5440, tv, U"星見野放送🈑", false},
+       {0, 0x5441, tv, U"星見野ニュース🅍", false},
+       {0, 0x5442, temporary, U"星見野放送臨時", false},
+       {0, 0x55D8, data, U"星見野ワンセグ", false}}}},
+    {25,
+     0x7E53,
+     8,
+     U"浜風テレビ",
+     single_shift,
+     {{{0, 0x5480, tv, U"浜風テレビ🈖", false},
+       {0, 0x5481, tv, U"浜風シネマ🈓", false},
+       {0, 0x5482, temporary, U"浜風テレビ臨時", false},
+       {0, 0x5618, data, U"浜風ワンセグ", false}}}},
+}};
+
+// The NIT actual of a station: its name, then its own stream's terrestrial delivery system, TS
+// information, service list and partial reception descriptors.
+sb::bytes terrestrial_network_section(const terrestrial_plan& station) {
+    const sb::bytes name = arib_encode(station.name, station.style);
+    sb::terrestrial_delivery delivery;
+    delivery.area_code = terrestrial_area_code;
+    delivery.guard_interval = 2;    // 1/8
+    delivery.transmission_mode = 2; // mode 3
+    delivery.frequency = {sb::uhf_channel_frequency(station.channel)};
+    std::vector<sb::service_list_entry> list;
+    std::vector<sb::transmission_type> types{{0xAF, {}}, {0x0F, {}}}; // layer B, layer A
+    std::vector<int> one_segment;
+    for (const service_plan& s : station.services) {
+        list.push_back({s.service_id, s.service_type});
+        const bool partial = s.service_type == data;
+        types[partial ? 1 : 0].service_id.push_back(s.service_id);
+        if (partial) {
+            one_segment.push_back(s.service_id);
+        }
+    }
+    sb::bytes descriptors = sb::terrestrial_delivery_system_descriptor(delivery);
+    for (const sb::bytes& d :
+         {sb::ts_information_descriptor(station.remote_control_key_id, name, types),
+          sb::service_list_descriptor(list), sb::partial_reception_descriptor(one_segment)}) {
+        descriptors.insert(descriptors.end(), d.begin(), d.end());
+    }
+    const std::array<sb::nit_entry, 1> entries{
+        {{station.network_id, station.network_id, descriptors}}};
+    sb::section_fields fields = long_header(0x40, station.network_id);
+    fields.version_number = 1;
+    return sb::nit_section(station.network_id, entries, fields, sb::network_name_descriptor(name));
+}
+
+// The recording of the station on UHF channel: NIT and SDT actual, small enough to try at once.
+sb::bytes make_terrestrial_recording(int channel) {
+    using enum sb::section_packing;
+    const terrestrial_plan* station = nullptr;
+    for (const terrestrial_plan& t : terrestrial_stations) {
+        if (t.channel == channel) {
+            station = &t;
+        }
+    }
+    if (station == nullptr) {
+        std::fprintf(stderr, "satsi_sample_recording: no station on UHF %d\n", channel);
+        std::exit(2);
+    }
+    sb::section_fields sdt = long_header(0x42, station->network_id);
+    sdt.version_number = 3;
+    const std::vector<sb::sdt_service> loop =
+        sdt_loop(station->services, station->name, station->style, false, 0x0A);
+    recording_plan plan{station->network_id,
+                        programs_of(station->services),
+                        {},
+                        3000,
+                        7 * 3600 + (27 - channel) * 60};
+    plan.carousels.push_back(
+        {0x0010, {terrestrial_network_section(*station)}, one_per_packet, 200, 1000});
+    plan.carousels.push_back(
+        {0x0011, {sb::sdt_section(sdt, station->network_id, loop)}, one_per_packet, 120, 1000});
+    return multiplex(plan);
+}
+
+// ---- copies of the BS recording in other packet sizes ----
+
+// The recording in longer packets: with a 4-byte header before every packet, as Blu-ray (BDAV)
+// M2TS files store them (copy_permission_indicator 0 and a 30-bit arrival_time_stamp of the
+// 27 MHz clock at the recording's 16000 packets per second), or with 16 bytes behind every
+// packet where a receiver keeps the Reed-Solomon parity of the transmission (zeros here, since
+// no reader of recordings checks them).
+sb::bytes longer_packets_copy(std::span<const uint8_t> recording, bool m2ts) {
+    sb::bytes out;
+    for (size_t i = 0; i * 188 < recording.size(); ++i) {
+        if (m2ts) {
+            const uint32_t arrival = static_cast<uint32_t>(i * 27'000'000 / 16'000) & 0x3FFFFFFF;
+            put16(out, static_cast<int>(arrival >> 16));
+            put16(out, static_cast<int>(arrival & 0xFFFF));
+        }
+        const auto packet = recording.subspan(i * 188, 188);
+        out.insert(out.end(), packet.begin(), packet.end());
+        if (!m2ts) {
+            out.insert(out.end(), 16, 0x00);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT\n", argc > 0 ? argv[0] : "satsi_sample_recording");
+    const std::string_view kind = argc == 3 ? argv[2] : "bs";
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT [bs|cs|terrestrial-27|terrestrial-26|"
+                     "terrestrial-25|m2ts|204]\n",
+                     argc > 0 ? argv[0] : "satsi_sample_recording");
         return 2;
     }
-    if (!sb::write_file(argv[1], make_recording())) {
+    sb::bytes recording;
+    if (kind == "bs") {
+        recording = make_recording();
+    } else if (kind == "cs") {
+        recording = make_cs_recording();
+    } else if (kind.starts_with("terrestrial-")) {
+        recording = make_terrestrial_recording(std::atoi(argv[2] + 12));
+    } else if (kind == "m2ts") {
+        recording = longer_packets_copy(make_recording(), true);
+    } else if (kind == "204") {
+        recording = longer_packets_copy(make_recording(), false);
+    } else {
+        std::fprintf(stderr, "satsi_sample_recording: unknown kind %s\n", argv[2]);
+        return 2;
+    }
+    if (!sb::write_file(argv[1], recording)) {
         std::fprintf(stderr, "satsi_sample_recording: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -107,4 +107,15 @@ TEST(arib_utf8_names, sample_recording_names) {
                                "AOI　info", "北風学園　第２"});
 }
 
+TEST(arib_utf8_names, cs_and_terrestrial_sample_names) {
+    for (const char* path : {SATSI_SAMPLE_CS, SATSI_SAMPLE_TERRESTRIAL_27,
+                             SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_25}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(checked_names(path).empty());
+    }
+    // The additional symbols of rows 90 to 94 that the names carry.
+    expect_names_among(checked_names(SATSI_SAMPLE_CS),
+                       {"翠星ニュース🈑", "翠星スポーツ🅊", "翠星アニメ🈖", "翠星音楽🅍"});
+}
+
 } // namespace

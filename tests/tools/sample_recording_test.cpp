@@ -10,14 +10,21 @@
 namespace sb = stream_builder;
 
 TEST(sample_recording, every_mode_prints_the_expected_bytes) {
-    for (const char* mode : {"1", "2", "3", "4", "5"}) {
-        SCOPED_TRACE(std::string("mode ") + mode);
-        const std::string expected =
-            sb::read_file(std::string(SATSI_EXPECTED_DIR) + "/sample-mode" + mode + ".txt");
-        ASSERT_FALSE(expected.empty());
-        const sb::run_output run = sb::run_program(SATSI_BINARY, {SATSI_SAMPLE_RECORDING, mode});
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, expected);
+    // The CS recording's NIT and SDT actual come in two sections; satsi shows section 0 of each.
+    const struct {
+        const char* recording;
+        const char* expected;
+    } samples[] = {{SATSI_SAMPLE_RECORDING, "sample"}, {SATSI_SAMPLE_CS, "sample-cs"}};
+    for (const auto& sample : samples) {
+        for (const char* mode : {"1", "2", "3", "4", "5"}) {
+            SCOPED_TRACE(std::string(sample.expected) + " mode " + mode);
+            const std::string expected = sb::read_file(std::string(SATSI_EXPECTED_DIR) + "/" +
+                                                       sample.expected + "-mode" + mode + ".txt");
+            ASSERT_FALSE(expected.empty());
+            const sb::run_output run = sb::run_program(SATSI_BINARY, {sample.recording, mode});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, expected);
+        }
     }
 }
 
