@@ -16,6 +16,7 @@ runs=${2:-9}
 satsi=${SATSI_BINARY:-$build_dir/satsi}
 big=$build_dir/bench/worst_case.ts
 small=$build_dir/bench/worst_case_16MiB.ts
+packed=$build_dir/bench/packed_sections_64MiB.ts
 empty=$build_dir/bench/empty.ts
 shim=$build_dir/bench/libsatsi_count_allocations.so
 
@@ -26,6 +27,7 @@ if [ -z "${SATSI_BENCH_BUILT:-}" ]; then
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time"; exit 2; }
 "$build_dir/bench/satsi_bench_stream" "$small" 16
+"$build_dir/bench/satsi_bench_stream" "$packed" 64 packed
 : >"$empty"
 
 size=$(stat -c %s "$big")
@@ -102,6 +104,18 @@ echo "1 MiB read runs (us): ${read_times[*]}"
 awk -v c="$cat_us" -v m="$map_us" -v r="$read_us" 'BEGIN {
   printf "read-only mapping, 1 MiB windows : %8.1f ms  %5.2f (target 1.2)\n", m / 1000, m / c
   printf "read(2) of 1 MiB blocks          : %8.1f ms  %5.2f\n", r / 1000, r / c
+}'
+
+echo "== sections packed behind one another: NIT packets of 61 sections each, 64 MiB"
+cat "$packed" >/dev/null
+packed_times=()
+for ((run = 0; run < runs; run++)); do
+  packed_times+=("$(time_us "$satsi" "$packed" 4)")
+done
+packed_us=$(printf '%s\n' "${packed_times[@]}" | median)
+awk -v u="$packed_us" -v n="$(stat -c %s "$packed")" 'BEGIN {
+  p = n / 188
+  printf "satsi FILE 4 : %8.1f ms  %7.1f ns/packet  %5.1f ns/section\n", u / 1000, u * 1000 / p, u * 1000 / (p * 61)
 }'
 
 echo "== peak resident set size (/usr/bin/time -v)"
