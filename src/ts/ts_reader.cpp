@@ -9,6 +9,12 @@ namespace {
 constexpr int32_t pcr_offset = 6;
 constexpr int32_t pcr_size = 6;
 
+// True when a whole packet is buffered and a sync byte begins it.
+bool packet_in_sync(const ts_reader& reader) {
+    return reader.buffered_bytes >= ts_packet_size &&
+           reader.input_buffer[static_cast<size_t>(reader.packet_position)] == ts_sync_byte;
+}
+
 // Drops the packet delivered last, so that the search starts directly behind it.
 void release_current_packet(ts_reader& reader) {
     if (reader.buffered_bytes < ts_packet_size) {
@@ -49,8 +55,7 @@ void refill(ts_reader& reader, FILE* file) {
 // out of line: packets in sync skip it, and their path then needs no saved registers.
 [[gnu::noinline]] bool find_packet(ts_reader& reader, FILE* file) {
     for (;;) {
-        if (reader.buffered_bytes >= ts_packet_size &&
-            reader.input_buffer[reader.packet_position] == ts_sync_byte) {
+        if (packet_in_sync(reader)) {
             return true;
         }
         skip_to_sync_byte(reader);
@@ -137,9 +142,7 @@ void ts_reader_init(ts_reader& reader) {
 
 int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     release_current_packet(reader);
-    const bool in_sync = reader.buffered_bytes >= ts_packet_size &&
-                         reader.input_buffer[reader.packet_position] == ts_sync_byte;
-    if (!in_sync && !find_packet(reader, file)) {
+    if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
     parse_packet(reader);
