@@ -1,29 +1,49 @@
 #include "driver/scan_loop.h"
 
-bool scan_stage_list_append(scan_stage_list& list, scan_stage& stage) {
+bool scan_stage_list_append(scan_stage_list& list, const scan_stage& stage) {
     if (list.count >= scan_stage_list_capacity) {
         return false;
     }
-    list.stages[static_cast<size_t>(list.count)] = &stage;
+    list.stages[static_cast<size_t>(list.count)] = stage;
     ++list.count;
     return true;
 }
 
+namespace {
+
+// True when a section record must see the next packet whatever its PID: a finished record is
+// made idle by it, and a packed section begins only if it is the same packet again.
+bool section_record_awaits_any_packet(const section_buffer& record) {
+    return record.fill == section_buffer_finished || record.packed_section_start >= 0;
+}
+
+// True when the packet can change the stage. Nearly every packet of a recording is of a PID
+// that no stage reads: this test, inline in the loop, spares them the call.
+bool scan_stage_takes(const scan_stage& stage, const ts_packet& packet) {
+    return stage.pid == scan_stage_every_pid || packet.PID == stage.pid ||
+           (stage.record != nullptr && section_record_awaits_any_packet(*stage.record));
+}
+
 // True when one of the stages ends the scan with this packet; the later ones then do not run.
-static bool stages_end_scan(const scan_stage_list& list, const ts_reader& reader,
-                            int32_t run_mode) {
+// A stage that is not offered the packet keeps its state and so its last answer, scan_continue.
+bool stages_end_scan(const scan_stage_list& list, const ts_reader& reader) {
     for (int32_t index = 0; index < list.count; ++index) {
-        scan_stage& stage = *list.stages[static_cast<size_t>(index)];
-        if (stage.process_packet(reader, run_mode) == scan_result::scan_end) {
+        const scan_stage& stage = list.stages[static_cast<size_t>(index)];
+        if (!scan_stage_takes(stage, reader.current_packet)) {
+            continue;
+        }
+        if (stage.process_packet(stage.state, reader) == scan_result::scan_end) {
             return true;
         }
     }
     return false;
 }
 
-void scan_loop_run(ts_reader& reader, FILE* file, const scan_stage_list& list, int32_t run_mode) {
+} // namespace
+
+void scan_loop_run(ts_reader& reader, FILE* file, const scan_stage_list& list) {
     while (ts_reader_next(reader, file) >= ts_packet_size) {
-        if (stages_end_scan(list, reader, run_mode)) {
+        if (stages_end_scan(list, reader)) {
             return;
         }
     }

@@ -91,13 +91,13 @@ stage_run run_network_stage(const sb::stream& stream, int32_t run_mode) {
     si_fixture::output_sink sink;
     ts_table table;
     network_stage stage;
-    network_stage_init(stage, table, sink.file());
+    network_stage_init(stage, table, sink.file(), run_mode);
     ts_table_init(table);
     si_fixture::packet_feed feed(stream.data);
     stage_run run;
     while (feed.next()) {
         const int index = run.packets++;
-        const scan_result result = network_stage_process_packet(stage, feed.reader(), run_mode);
+        const scan_result result = network_stage_process_packet(stage, feed.reader());
         if (table.count > 0 && run.filled_at < 0) {
             run.filled_at = index;
         }

@@ -230,7 +230,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file());
+    service_stage_init(stage, table, sink.file(), run_mode);
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
         ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
@@ -239,7 +239,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     si_fixture::packet_feed feed(stream.data);
     int ended_at = -1;
     for (int index = 0; ended_at < 0 && feed.next(); ++index) {
-        if (service_stage_process_packet(stage, feed.reader(), run_mode) == scan_result::scan_end) {
+        if (service_stage_process_packet(stage, feed.reader()) == scan_result::scan_end) {
             ended_at = index;
         }
     }
@@ -300,7 +300,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file());
+    service_stage_init(stage, table, sink.file(), 3);
     ts_table_init(table);
     sb::stream stream;
     stream.add(packets);
@@ -309,12 +309,12 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     for (int index = 0; feed.next(); ++index) {
         if (index == 2) {
             ts_table_add(table, 0x4010, 4, 1172748, sink.file());
-            EXPECT_EQ(service_stage_process_packet(stage, feed.reader(), 3),
+            EXPECT_EQ(service_stage_process_packet(stage, feed.reader()),
                       scan_result::scan_continue);
             EXPECT_EQ(sink.text(), "");
             continue;
         }
-        service_stage_process_packet(stage, feed.reader(), 3);
+        service_stage_process_packet(stage, feed.reader());
     }
     EXPECT_EQ(sink.text(), lines_4010);
     EXPECT_TRUE(ts_table_all_done(table));
