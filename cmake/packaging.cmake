@@ -13,10 +13,15 @@ add_custom_command(
 add_custom_target(satsi_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/satsi.1.gz)
 install(FILES ${PROJECT_BINARY_DIR}/satsi.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence in Debian's machine-readable copyright format, where Debian policy wants it; the
+# same text as LICENSE.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME satsi)
 set(CPACK_PACKAGE_VENDOR "satsi developers")
-set(CPACK_PACKAGE_CONTACT "satsi developers <satsi@example.org>")
+# The project has no mail address of its own, and a made-up one would only bounce: the
+# maintainer is named without one. Whoever publishes the package puts their own here.
+set(CPACK_PACKAGE_CONTACT "satsi developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "list the transport streams and services of recorded ISDB-S satellite broadcasts")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -14,7 +14,6 @@ constexpr int32_t packet_last_index = ts_packet_size - 1;
 // Behind a section's last byte, 0xFF means the rest of the packet is stuffing; any other byte is
 // the table_id of the next section (ISO/IEC 13818-1, 2.4.4).
 constexpr uint8_t stuffing_byte = 0xFF;
-constexpr int32_t no_packed_section = -1;
 
 // Bytes of a section header: table_id, then the two bytes that hold section_length; the long
 // header (section_syntax_indicator 1) runs on to last_section_number (ISO/IEC 13818-1, 2.4.4.10).
@@ -36,10 +35,43 @@ constexpr payload_range payload_range_of(int32_t adaptation_field_length) {
     return {adaptation_field_length + 5, ts_packet_size - 5 - adaptation_field_length};
 }
 
-// True while no section is being gathered; a finished record has been made idle before this is
-// asked.
-constexpr bool is_idle(const section_buffer& buffer) {
-    return buffer.fill < 0;
+// What the rejection tests make of a packet offered to the record.
+enum class packet_verdict {
+    pass_over,    // nothing for this record: it stays as it is
+    drop_section, // the packet is damaged or follows a gap: the section in progress is lost
+    restart,      // a gap lies before a section start: drop the section in progress, take this one
+    take,         // its payload belongs to the record's section
+};
+
+// Judges the packet by its header and checks, in the order of the rejection tests; changes
+// nothing.
+packet_verdict section_buffer_judge(int32_t pid, const section_buffer& buffer,
+                                    const ts_packet& packet, const ts_packet_checks& checks) {
+    if (packet.PID != pid) {
+        return packet_verdict::pass_over;
+    }
+    if (!ts_packet_has_payload(packet)) {
+        // A packet without payload keeps its PID's counter; one that breaks it follows a loss,
+        // and the next packet's counter would hide the gap in the section in progress.
+        return checks.continuity_error != 0 ? packet_verdict::drop_section
+                                            : packet_verdict::pass_over;
+    }
+    const bool starts_section = packet.payload_unit_start_indicator == 1;
+    if (!starts_section && !section_buffer_is_gathering(buffer)) {
+        return packet_verdict::pass_over;
+    }
+    // A repeat carries a payload already counted (ISO/IEC 13818-1, 2.4.3.3).
+    if (checks.duplicate_count != 0) {
+        return packet_verdict::pass_over;
+    }
+    if (packet.transport_error_indicator != 0 || packet.transport_scrambling_control != 0) {
+        return packet_verdict::drop_section;
+    }
+    if (checks.continuity_error != 0) {
+        // The gap has cut the section in progress; a section that begins here is whole.
+        return starts_section ? packet_verdict::restart : packet_verdict::drop_section;
+    }
+    return packet_verdict::take;
 }
 
 // True when the packet can deliver no byte to any section, so that it counts as damaged.
@@ -47,50 +79,27 @@ constexpr bool payload_range_is_empty(payload_range payload) {
     return payload.length <= 0;
 }
 
-// Drops the section in progress and refuses the packet.
+// Drops the section in progress; returns 0, the result of a push that completes nothing.
 int32_t drop_section(section_buffer& buffer) {
-    buffer.fill = section_buffer_idle;
+    buffer.fill = section_buffer_idle_fill;
     return 0;
 }
 
-// True when one of the rejection tests refuses the packet; the record is left as the test says.
-bool section_buffer_refuses(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
-    const ts_packet& packet = reader.current_packet;
-    const bool starts_section = packet.payload_unit_start_indicator == 1;
-    if (packet.PID != pid || !ts_packet_has_payload(packet)) {
-        return true;
+// Copies the payload bytes to data from index at on, as many as fit both the packet and data:
+// no length field can move the copy outside either.
+void copy_payload(section_buffer& buffer, int32_t at, packet_span bytes, payload_range payload) {
+    if (at < 0 || at >= section_buffer_capacity || payload.start < 0 ||
+        payload.start >= ts_packet_size) {
+        return;
     }
-    if (!starts_section && is_idle(buffer)) {
-        return true;
+    const int32_t count =
+        std::min({payload.length, section_buffer_capacity - at, ts_packet_size - payload.start});
+    if (count <= 0) {
+        return;
     }
-    // A repeat carries a payload already counted (ISO/IEC 13818-1, 2.4.3.3).
-    if (reader.duplicate_count != 0) {
-        return true;
-    }
-    if (packet.transport_error_indicator != 0 || packet.transport_scrambling_control != 0) {
-        drop_section(buffer);
-        return true;
-    }
-    if (reader.continuity_error != 0) {
-        // The gap has cut the section in progress; a section that begins here is whole.
-        drop_section(buffer);
-        return !starts_section;
-    }
-    return false;
-}
-
-// Copies payload bytes behind the fill count, each byte checked against both the packet's end
-// and data's end, so that no length field can move the copy outside either.
-void section_buffer_copy(section_buffer& buffer, packet_span bytes, payload_range payload) {
-    // fill is read once: every byte stored into data could alias it, and the compiler would
-    // otherwise read it again for each byte.
-    const int32_t fill = buffer.fill;
-    for (int32_t i = 0; i < payload.length; ++i) {
-        if (fill + i > section_buffer_capacity - 1 || payload.start + i > packet_last_index) {
-            return;
-        }
-        buffer.data[static_cast<size_t>(fill + i)] = bytes[static_cast<size_t>(payload.start + i)];
-    }
+    const std::span<const uint8_t> from = std::span<const uint8_t>(bytes).subspan(
+        static_cast<size_t>(payload.start), static_cast<size_t>(count));
+    std::copy(from.begin(), from.end(), buffer.data.begin() + at);
 }
 
 // Works out the header fields from the bytes counted so far; -1 for a field not yet available.
@@ -132,13 +141,14 @@ constexpr bool section_begins_at(packet_span bytes, int32_t index) {
            bytes[static_cast<size_t>(index)] != stuffing_byte;
 }
 
-// Counts payload of the reader's packet into the section and reports whether it is complete, by
-// its length or, with ended_by_start, because a new section begins behind payload.
-int32_t section_buffer_take(section_buffer& buffer, const ts_reader& reader, payload_range payload,
+// Counts payload of the packet into the section and reports whether it is complete, by its
+// length or, with ended_by_start, because a new section begins behind payload.
+int32_t section_buffer_take(section_buffer& buffer, const ts_packet& packet,
+                            const ts_packet_checks& checks, payload_range payload,
                             bool ended_by_start) {
-    const packet_span bytes = ts_packet_bytes(reader.current_packet);
+    const packet_span bytes = ts_packet_bytes(packet);
     const int32_t counted_before = buffer.fill;
-    section_buffer_copy(buffer, bytes, payload);
+    copy_payload(buffer, counted_before, bytes, payload);
     buffer.fill += payload.length;
     section_buffer_read_header(buffer);
     if (!ended_by_start && !section_is_counted(buffer)) {
@@ -146,64 +156,103 @@ int32_t section_buffer_take(section_buffer& buffer, const ts_reader& reader, pay
     }
     // Only a packet with payload_unit_start_indicator 1 may hold the first byte of a section
     // (ISO/IEC 13818-1, 2.4.3.3); in any other, what follows a section's end is not a section.
-    if (!ended_by_start && reader.current_packet.payload_unit_start_indicator == 1) {
+    if (!ended_by_start && packet.payload_unit_start_indicator == 1) {
         const int32_t behind = payload.start + buffer.section_length + 3 - counted_before;
         if (section_begins_at(bytes, behind)) {
             buffer.packed_section_start = behind;
-            buffer.packed_section_packet = reader.delivered_packets;
-            buffer.fill = section_buffer_idle;
+            buffer.packed_section_packet = checks.packet_number;
+            buffer.fill = section_buffer_idle_fill;
             return 1;
         }
     }
     // Idle leaves the rest of the packet to the caller's next push; finished means it has none.
     const bool packet_used_up = payload.start + payload.length > packet_last_index;
-    buffer.fill = packet_used_up ? section_buffer_finished : section_buffer_idle;
+    buffer.fill = packet_used_up ? section_buffer_finished_fill : section_buffer_idle_fill;
     return 1;
 }
 
-// Begins the section packed behind the one reported last when the caller offers the same packet
-// again; any other packet means the caller dropped it, and only makes the record idle.
-int32_t section_buffer_begin_packed(section_buffer& buffer, const ts_reader& reader) {
-    const int32_t start = buffer.packed_section_start;
-    buffer.packed_section_start = no_packed_section;
-    buffer.fill = section_buffer_idle;
-    // The packet count, not the packet's address: the reader reuses its buffer.
-    if (reader.delivered_packets != buffer.packed_section_packet) {
+// The size of the section whose first byte is at start of the packet, section_length + 3, when
+// another section follows it inside the packet; 0 when it is the packet's last.
+int32_t size_before_packed_section(packet_span bytes, int32_t start) {
+    if (start + 2 > packet_last_index) {
         return 0;
     }
-    buffer.fill = 0;
-    return section_buffer_take(buffer, reader, {start, ts_packet_size - start}, false);
+    const byte_view header{std::span<const uint8_t>(bytes).subspan(static_cast<size_t>(start))};
+    const int32_t size = static_cast<int32_t>(byte_view_u12(header, 1)) + 3;
+    return section_begins_at(bytes, start + size) ? size : 0;
+}
+
+// Begins the packed section when the caller offers the same packet again; any other packet
+// means the caller dropped it, and only makes the record idle.
+int32_t section_buffer_begin_packed(section_buffer& buffer, const ts_packet& packet,
+                                    const ts_packet_checks& checks) {
+    const int32_t start = buffer.packed_section_start;
+    buffer.packed_section_start = section_buffer_no_packed_section;
+    buffer.fill = section_buffer_idle_fill;
+    // The packet's number, not its address: a source reuses its buffer.
+    if (checks.packet_number != buffer.packed_section_packet) {
+        return 0;
+    }
+    const packet_span bytes = ts_packet_bytes(packet);
+    const payload_range rest{start, ts_packet_size - start};
+    const int32_t size = size_before_packed_section(bytes, start);
+    if (size == 0) {
+        buffer.fill = 0;
+        return section_buffer_take(buffer, packet, checks, rest, false);
+    }
+    // Another section follows: copy only this one, and the stretch of data that no later
+    // section of the packet writes. data then ends as a copy of the whole rest for every
+    // packed section would leave it (each copy reaching further than the next one's), which
+    // a section cut short by a later section start reads; the copies stay linear in the packet.
+    // The header is read from the first eight bytes, even of a section shorter than that.
+    copy_payload(buffer, 0, bytes,
+                 {start, std::min(std::max(size, long_header_size), rest.length)});
+    copy_payload(buffer, rest.length - size, bytes, {ts_packet_size - size, size});
+    buffer.fill = rest.length;
+    section_buffer_read_header(buffer);
+    buffer.packed_section_start = start + size;
+    buffer.packed_section_packet = checks.packet_number;
+    buffer.fill = section_buffer_idle_fill;
+    return 1;
 }
 
 } // namespace
 
 int32_t section_buffer_init(section_buffer& buffer) {
     buffer.data.fill(0);
-    buffer.fill = section_buffer_idle;
-    buffer.packed_section_start = no_packed_section;
+    buffer.fill = section_buffer_idle_fill;
+    buffer.packed_section_start = section_buffer_no_packed_section;
     buffer.packed_section_packet = 0;
     return 0;
 }
 
-int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
+int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_packet& packet,
+                                   const ts_packet_checks& checks) {
     // A finished record has taken all its packet offers; whatever comes next only resets it.
-    if (buffer.fill == section_buffer_finished) {
-        buffer.fill = section_buffer_idle;
+    if (section_buffer_is_finished(buffer)) {
+        buffer.fill = section_buffer_idle_fill;
         return 0;
     }
-    if (buffer.packed_section_start != no_packed_section) {
-        return section_buffer_begin_packed(buffer, reader);
+    if (section_buffer_is_packed(buffer)) {
+        return section_buffer_begin_packed(buffer, packet, checks);
     }
-    if (section_buffer_refuses(pid, buffer, reader)) {
+    switch (section_buffer_judge(pid, buffer, packet, checks)) {
+    case packet_verdict::pass_over:
         return 0;
+    case packet_verdict::drop_section:
+        return drop_section(buffer);
+    case packet_verdict::restart:
+        buffer.fill = section_buffer_idle_fill;
+        break;
+    case packet_verdict::take:
+        break;
     }
-    const ts_packet& packet = reader.current_packet;
     payload_range payload = payload_range_of(packet.adaptation_field_length);
     if (payload_range_is_empty(payload)) {
         return drop_section(buffer);
     }
     if (packet.payload_unit_start_indicator == 0) {
-        return section_buffer_take(buffer, reader, payload, false);
+        return section_buffer_take(buffer, packet, checks, payload, false);
     }
     // pointer_field: the bytes up to the first section that begins here (ISO/IEC 13818-1, 2.4.4.2).
     const int32_t pointer_field = ts_packet_bytes(packet)[static_cast<size_t>(payload.start)];
@@ -212,14 +261,14 @@ int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts
         // The new section would begin outside the packet: the packet is damaged.
         return drop_section(buffer);
     }
-    if (is_idle(buffer)) {
+    if (!section_buffer_is_gathering(buffer)) {
         buffer.fill = 0;
         payload = {payload.start + pointer_field, payload.length - pointer_field};
-        return section_buffer_take(buffer, reader, payload, false);
+        return section_buffer_take(buffer, packet, checks, payload, false);
     }
     // The bytes before the new section end the one in progress, whatever its length says; the
     // caller's next push begins the new one.
-    return section_buffer_take(buffer, reader, {payload.start, pointer_field}, true);
+    return section_buffer_take(buffer, packet, checks, {payload.start, pointer_field}, true);
 }
 
 std::span<const uint8_t> section_buffer_section(const section_buffer& buffer) {
@@ -229,4 +278,14 @@ std::span<const uint8_t> section_buffer_section(const section_buffer& buffer) {
     const size_t size =
         std::min<size_t>(static_cast<size_t>(buffer.section_length) + 3, section_buffer_capacity);
     return std::span<const uint8_t>(buffer.data).first(size);
+}
+
+void section_buffer_hold(section_buffer& buffer, std::span<const uint8_t> section) {
+    section_buffer_init(buffer);
+    const std::span<const uint8_t> stored =
+        section.first(std::min(section.size(), buffer.data.size()));
+    std::copy(stored.begin(), stored.end(), buffer.data.begin());
+    buffer.fill = static_cast<int32_t>(stored.size());
+    section_buffer_read_header(buffer);
+    buffer.fill = section_buffer_idle_fill;
 }

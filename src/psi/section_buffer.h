@@ -1,23 +1,35 @@
 // Reassembly of the PSI sections of one PID from transport packet payloads
 // (ISO/IEC 13818-1, 2.4.4: pointer_field and section_length).
+//
+// The record's states, each with its predicate below; fill holds the byte count or a marker:
+//
+//   state      fill  packed_section_start  meaning
+//   idle       -1    -1                    waits for a packet of its PID that starts a section
+//   gathering  >= 0  -1                    fill bytes of a section counted (may exceed 4096)
+//   finished   -2    -1                    a section ended with the packet's payload; the next
+//                                          push, whatever its packet, only makes it idle
+//   packed     -1    >= 0                  a section ended and another begins behind it in the
+//                                          same packet; the next push begins that one if it
+//                                          offers the same packet, else only makes it idle
+//
+// A push that returns 1 leaves finished, packed, or idle (the section ended where a new one
+// begins at the packet's pointer_field, which the next push with the same packet begins).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "ts/ts_packet.h"
+#include "ts/ts_packet_checks.h"
 #include "ts/ts_reader.h"
 
 inline constexpr int32_t section_buffer_capacity = 4096;
 
-// fill states besides a byte count of 0 or more.
-inline constexpr int32_t section_buffer_idle = -1;
-inline constexpr int32_t section_buffer_finished = -2;
-
 // One PID's section under assembly; header fields hold -1 when not available.
 struct section_buffer {
     std::array<uint8_t, section_buffer_capacity> data; // the section from its table_id byte on
-    int32_t fill; // bytes counted into the section (may exceed 4096), or idle / finished
+    int32_t fill; // bytes counted into the section, or a state marker (see the table above)
     int32_t table_id;
     int32_t section_syntax_indicator;
     int32_t section_length;
@@ -26,31 +38,74 @@ struct section_buffer {
     int32_t current_next_indicator;
     int32_t section_number;
     int32_t last_section_number;
-    // Where a section packed behind the one just reported begins in its packet, or -1: the
-    // caller's next push begins it when it offers that packet (delivered_packets) again.
+    // Where the packed section begins in its packet, and that packet's number.
     int32_t packed_section_start;
     uint64_t packed_section_packet;
 };
+
+// fill's markers for the idle and finished states.
+inline constexpr int32_t section_buffer_idle_fill = -1;
+inline constexpr int32_t section_buffer_finished_fill = -2;
+inline constexpr int32_t section_buffer_no_packed_section = -1;
+
+// True when a packed section waits in the packet just offered.
+constexpr bool section_buffer_is_packed(const section_buffer& buffer) {
+    return buffer.packed_section_start >= 0;
+}
+
+// True while no section is being gathered and none waits to be begun.
+constexpr bool section_buffer_is_idle(const section_buffer& buffer) {
+    return buffer.fill == section_buffer_idle_fill && !section_buffer_is_packed(buffer);
+}
+
+// True while a section is being gathered.
+constexpr bool section_buffer_is_gathering(const section_buffer& buffer) {
+    return buffer.fill >= 0;
+}
+
+// True when a section ended with the payload of the packet just offered.
+constexpr bool section_buffer_is_finished(const section_buffer& buffer) {
+    return buffer.fill == section_buffer_finished_fill;
+}
+
+// True when the next push changes the record whatever the packet's PID; otherwise a packet of
+// another PID leaves it as it is.
+constexpr bool section_buffer_wants_any_packet(const section_buffer& buffer) {
+    return section_buffer_is_finished(buffer) || section_buffer_is_packed(buffer);
+}
 
 // Makes the record idle, with data zero-filled so that a truncated section reads definite bytes;
 // returns 0.
 int32_t section_buffer_init(section_buffer& buffer);
 
-// Offers the reader's current packet to the record of PID pid; returns 1 when a section has been
+// Offers a packet and its checks to the record of PID pid; returns 1 when a section has been
 // completed (call again with the same packet until it returns 0), else 0.
-int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_reader& reader);
+int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_packet& packet,
+                                   const ts_packet_checks& checks);
 
-// Nearly every packet of a recording is of another PID; that case is settled here, inline in
-// the stages, unless the record is finished or holds a packed section to begin, which any
-// packet changes.
-inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
-    if (reader.current_packet.PID != pid && buffer.fill != section_buffer_finished &&
-        buffer.packed_section_start < 0) {
+// As section_buffer_push_packet; a packet of another PID is settled here, inline in the callers,
+// since nearly every packet of a recording is one.
+inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_packet& packet,
+                                   const ts_packet_checks& checks) {
+    if (packet.PID != pid && !section_buffer_wants_any_packet(buffer)) {
         return 0;
     }
-    return section_buffer_push_packet(pid, buffer, reader);
+    return section_buffer_push_packet(pid, buffer, packet, checks);
+}
+
+// Offers the reader's current packet, with the reader's checks.
+inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
+    if (reader.current_packet.PID != pid && !section_buffer_wants_any_packet(buffer)) {
+        return 0;
+    }
+    return section_buffer_push_packet(pid, buffer, reader.current_packet, ts_reader_checks(reader));
 }
 
 // The completed section as gathered: its first section_length + 3 bytes, at most 4096; empty
 // when fewer than 3 bytes arrived.
 std::span<const uint8_t> section_buffer_section(const section_buffer& buffer);
+
+// Makes the record hold section as a push that has just completed it would: data from the
+// section's first byte (the rest zero), the header fields parsed, the record idle. For callers
+// that have a section's bytes from elsewhere.
+void section_buffer_hold(section_buffer& buffer, std::span<const uint8_t> section);

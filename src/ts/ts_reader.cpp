@@ -69,29 +69,6 @@ void refill(ts_reader& reader, FILE* file) {
     }
 }
 
-// Parses the header and the first two adaptation field bytes (ISO/IEC 13818-1, 2.4.3.2/2.4.3.4).
-void parse_packet(ts_reader& reader) {
-    ts_packet& packet = reader.current_packet;
-    const uint8_t* b = reader.input_buffer.data() + reader.packet_position;
-    packet.packet_bytes = b;
-    packet.transport_error_indicator = b[1] >> 7;
-    packet.payload_unit_start_indicator = (b[1] >> 6) & 1;
-    packet.PID = ((b[1] << 8) | b[2]) & 0x1FFF;
-    packet.transport_scrambling_control = b[3] >> 6;
-    packet.adaptation_field_control = (b[3] >> 4) & 3;
-    packet.continuity_counter = b[3] & 0x0F;
-    packet.adaptation_field_length = -1;
-    if ((packet.adaptation_field_control & 2) != 0) {
-        packet.adaptation_field_length = b[4];
-    }
-    packet.discontinuity_indicator = -1;
-    packet.PCR_flag = -1;
-    if (packet.adaptation_field_length > 0) {
-        packet.discontinuity_indicator = b[5] >> 7;
-        packet.PCR_flag = (b[5] >> 4) & 1;
-    }
-}
-
 // Counts a packet that repeats the one before it byte for byte, its PCR aside; ISO/IEC 13818-1
 // allows one such repeat of a payload-carrying packet, and a run of repeats counts 0, 1, 0, 1.
 void run_duplicate_test(ts_reader& reader) {
@@ -145,7 +122,10 @@ int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
-    parse_packet(reader);
+    reader.current_packet =
+        ts_packet_parse(std::span(reader.input_buffer)
+                            .subspan(static_cast<size_t>(reader.packet_position))
+                            .first<ts_packet_size>());
     run_duplicate_test(reader);
     run_continuity_check(reader);
     ++reader.delivered_packets;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ts/ts_packet.h"
+#include "ts/ts_packet_checks.h"
 
 inline constexpr int32_t ts_reader_buffer_size = 2048;
 inline constexpr int32_t ts_pid_count = 8192;
@@ -33,3 +34,9 @@ void ts_reader_init(ts_reader& reader);
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte
 // count; a result below 188 means the input has ended and no packet was delivered.
 int32_t ts_reader_next(ts_reader& reader, FILE* file);
+
+// The integrity results of the packet delivered last, as the section assembler takes them.
+inline ts_packet_checks ts_reader_checks(const ts_reader& reader) {
+    return ts_packet_checks{reader.duplicate_count, reader.continuity_error,
+                            reader.delivered_packets};
+}

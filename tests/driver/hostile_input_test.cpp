@@ -82,7 +82,7 @@ struct network_recording {
 // The recording: leading video packets, nit_sections on PID 0x10 (the network's own NIT by
 // default), then the SDT sections of every transport stream.
 network_recording recording(const std::vector<sb::bytes>& nit_sections = {network_nit()},
-                            int leading_packets = 1) {
+                            int leading_packets = 1, int last_sdt_copies = 1) {
     network_recording out;
     sb::stream stream;
     for (int count = 0; count < leading_packets; ++count) {
@@ -97,7 +97,9 @@ network_recording recording(const std::vector<sb::bytes>& nit_sections = {networ
         if (last) {
             out.last_sdt_offset = stream.data.size();
         }
-        stream.add_section(sdt_pid, network_sdt(index, last ? 12 : 2));
+        for (int copy = 0; copy < (last ? last_sdt_copies : 1); ++copy) {
+            stream.add_section(sdt_pid, network_sdt(index, last ? 12 : 2));
+        }
     }
     stream.add(video_packet(stream));
     out.data = std::move(stream.data);
@@ -157,8 +159,18 @@ sb::run_output run_on(const sb::bytes& data, int run_mode) {
     return sb::run_program(SATSI_BINARY, {sb::temp_file(data), std::to_string(run_mode)});
 }
 
+// data with the packet at offset damaged as a lost payload: its adaptation_field_control
+// rewritten to afc (2, no payload, or the reserved 0) while its continuity_counter advanced.
+// With an adaptation field announced, byte 5 of the lost payload reads as its flags: its
+// discontinuity_indicator is kept clear, since a set one would excuse the counter.
+sb::bytes with_lost_payload(sb::bytes data, size_t offset, int afc) {
+    data[offset + 3] = static_cast<uint8_t>((data[offset + 3] & 0xCF) | afc << 4);
+    data[offset + 5] &= 0x7F;
+    return data;
+}
+
 struct hostile_case {
-    const char* name;
+    std::string name;
     sb::bytes input;
     sb::bytes well_formed; // the part of input that is to show in the output; empty: nothing
 };
@@ -172,7 +184,7 @@ std::vector<hostile_case> hostile_cases() {
         }
         return data;
     }();
-    return {
+    std::vector<hostile_case> cases = {
         {"empty", {}, {}},
         {"one_byte", {0x47}, {}},
         {"187_bytes", prefix(network.data, 187), {}},
@@ -190,6 +202,20 @@ std::vector<hostile_case> hostile_cases() {
          prefix(network.data, network.data.size() - 188)},
         {"junk_between_packets", with_junk_between_packets(network.data), network.data},
     };
+    // A table sent twice whose first copy loses the payload of its second packet: the section
+    // is read from the repetition, never spliced around the gap.
+    const network_recording nit_twice = recording({network_nit(), network_nit()});
+    const network_recording sdt_twice = recording({network_nit()}, 1, 2);
+    for (const int afc : {2, 0}) {
+        const std::string form = afc == 2 ? "no_payload" : "reserved_afc";
+        cases.push_back({"nit_" + form,
+                         with_lost_payload(nit_twice.data, nit_twice.nit_offset + 188, afc),
+                         network.data});
+        cases.push_back({"sdt_" + form,
+                         with_lost_payload(sdt_twice.data, sdt_twice.last_sdt_offset + 188, afc),
+                         network.data});
+    }
+    return cases;
 }
 
 } // namespace
@@ -208,7 +234,7 @@ TEST(hostile_input, prints_only_what_the_well_formed_part_justifies) {
         for (int run_mode = 1; run_mode <= 5; ++run_mode) {
             const sb::run_output expected = run_on(c.well_formed, run_mode);
             const sb::run_output run = run_on(c.input, run_mode);
-            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(run_mode));
+            SCOPED_TRACE(c.name + ", mode " + std::to_string(run_mode));
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out, expected.out);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -117,10 +118,25 @@ class assembler {
     FILE* file_;
 };
 
-// What the caller's pushes of one packet gave: the sections reported, and fill after each push.
+// The record's state by name; while gathering, the count of bytes gathered.
+std::string state_of(const section_buffer& buffer) {
+    if (section_buffer_is_finished(buffer)) {
+        return "finished";
+    }
+    if (section_buffer_is_packed(buffer)) {
+        return "packed";
+    }
+    if (section_buffer_is_idle(buffer)) {
+        return "idle";
+    }
+    return std::to_string(buffer.fill);
+}
+
+// What the caller's pushes of one packet gave: the sections reported, and the record's state
+// after each push.
 struct packet_log {
     std::vector<sb::bytes> sections;
-    std::vector<int32_t> fills;
+    std::vector<std::string> states;
     bool operator==(const packet_log&) const = default;
 };
 
@@ -129,9 +145,9 @@ void PrintTo(const packet_log& log, std::ostream* out) {
     for (const sb::bytes& s : log.sections) {
         *out << " " << s.size() << "B/0x" << std::hex << (s.empty() ? 0 : s[0]) << std::dec;
     }
-    *out << " fills:";
-    for (int32_t f : log.fills) {
-        *out << " " << f;
+    *out << " states:";
+    for (const std::string& state : log.states) {
+        *out << " " << state;
     }
     *out << "}";
 }
@@ -145,7 +161,7 @@ std::vector<packet_log> assemble(const sb::bytes& stream) {
         // A bound, so that a push that never returns 0 fails the test instead of hanging it.
         for (int call = 0; call < 8; ++call) {
             const int32_t result = a.push();
-            log.fills.push_back(a.buffer.fill);
+            log.states.push_back(state_of(a.buffer));
             if (result != 1) {
                 break;
             }
@@ -240,6 +256,14 @@ void repeat_last_packet(sb::stream& s) {
     s.data.insert(s.data.end(), last.begin(), last.end());
 }
 
+// Appends a packet of the PID whose payload was lost: its adaptation_field_control damaged to
+// afc (2, no payload, or the reserved 0) while its continuity_counter still advances.
+void add_lost_payload(sb::stream& s, int afc, bool starts = false) {
+    add_packet(s, nit_packet(sb::bytes(184, 0x33), starts));
+    uint8_t& byte3 = s.data[s.data.size() - ts_packet_size + 3];
+    byte3 = static_cast<uint8_t>((byte3 & 0xCF) | afc << 4);
+}
+
 void skip_continuity_counter(sb::stream& s) {
     s.continuity[nit_pid] = (s.continuity[nit_pid] + 1) & 0x0F;
 }
@@ -257,44 +281,44 @@ TEST(section_buffer, gathers_and_completes_sections) {
     const std::vector<stream_case> cases = {
         {"a 20-byte section behind pointer_field 0",
          built([](sb::stream& s) { add_sections(s, {s20}); }),
-         {{{s20}, {-2, -1}}}},
+         {{{s20}, {"finished", "idle"}}}},
         {"a 212-byte section over two packets",
          built([](sb::stream& s) { add_sections(s, {s212}); }),
-         {{{}, {183}}, {{s212}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s212}, {"finished", "idle"}}}},
         {"pointer_field 19 ends one section and begins one that ends in the packet",
          built([](sb::stream& s) {
              add_sections(s, {s202, s40}, sb::section_packing::packed);
          }),
-         {{{}, {183}}, {{s202, s40}, {-1, -2, -1}}}},
+         {{{}, {"183"}}, {{s202, s40}, {"idle", "finished", "idle"}}}},
         {"pointer_field 19 ends one section and begins one that runs on",
          built([](sb::stream& s) {
              add_sections(s, {s202, s300}, sb::section_packing::packed);
          }),
-         {{{}, {183}}, {{s202}, {-1, 164}}, {{s300}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s202}, {"idle", "164"}}, {{s300}, {"finished", "idle"}}}},
         {"a section start before the old section is complete reports it truncated",
          built([](sb::stream& s) {
              add_pointed(s, 0, std::span(s202).first(183));
              add_sections(s, {s40});
          }),
-         {{{}, {183}}, {{counted_part(s202, 183), s40}, {-1, -2, -1}}}},
+         {{{}, {"183"}}, {{counted_part(s202, 183), s40}, {"idle", "finished", "idle"}}}},
         {"an adaptation field of length 10 leaves 172 bytes behind the pointer_field",
          with_adaptation_field(s172),
-         {{{s172}, {-2, -1}}}},
+         {{{s172}, {"finished", "idle"}}}},
         {"a 173-byte section does not fit behind an adaptation field of length 10",
          with_adaptation_field(s173),
-         {{{}, {172}}}},
+         {{{}, {"172"}}}},
         {"an adaptation field of length 0 leaves 182 bytes behind the pointer_field",
          with_adaptation_field(s182, 0),
-         {{{s182}, {-2, -1}}}},
+         {{{s182}, {"finished", "idle"}}}},
         {"a 183-byte section does not fit behind an adaptation field of length 0",
          with_adaptation_field(s183, 0),
-         {{{}, {182}}}},
+         {{{}, {"182"}}}},
         {"a packet without a section start gathers from behind its adaptation field",
          built([](sb::stream& s) {
              add_pointed(s, 0, std::span(s300).first(183));
              add_packet(s, nit_packet_with_adaptation_field(10, rest_of(s300, 183), false));
          }),
-         {{{}, {183}}, {{s300}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s300}, {"finished", "idle"}}}},
     };
     expect_assembly(cases);
 }
@@ -311,23 +335,27 @@ TEST(section_buffer, reports_every_section_packed_behind_one_pointer_field) {
             [&](sb::stream& s) { add_sections(s, sections, sb::section_packing::packed); });
     };
     const std::vector<stream_case> cases = {
-        {"two sections, then stuffing", packed({s20, s30}), {{{s20, s30}, {-1, -2, -1}}}},
-        {"three sections", packed({s20, s30, s40}), {{{s20, s30, s40}, {-1, -1, -2, -1}}}},
+        {"two sections, then stuffing",
+         packed({s20, s30}),
+         {{{s20, s30}, {"packed", "finished", "idle"}}}},
+        {"three sections",
+         packed({s20, s30, s40}),
+         {{{s20, s30, s40}, {"packed", "packed", "finished", "idle"}}}},
         {"the second ends on the packet's last byte",
          packed({s20, s163}),
-         {{{s20, s163}, {-1, -2, -1}}}},
+         {{{s20, s163}, {"packed", "finished", "idle"}}}},
         {"two header bytes of the second fit in the packet",
          packed({s181, s50}),
-         {{{s181}, {-1, 2}}, {{s50}, {-2, -1}}}},
+         {{{s181}, {"packed", "2"}}, {{s50}, {"finished", "idle"}}}},
         {"one header byte of the second fits in the packet",
          packed({s182, s50}),
-         {{{s182}, {-1, 1}}, {{s50}, {-2, -1}}}},
+         {{{s182}, {"packed", "1"}}, {{s50}, {"finished", "idle"}}}},
         {"the second runs into a packet whose pointer_field starts a third",
          packed({s20, s300, s30}),
-         {{{s20}, {-1, 163}}, {{s300, s30}, {-1, -2, -1}}}},
+         {{{s20}, {"packed", "163"}}, {{s300, s30}, {"idle", "finished", "idle"}}}},
         {"two sections packed behind the end of a gathered one",
          packed({s202, s20, s30}),
-         {{{}, {183}}, {{s202, s20, s30}, {-1, -1, -2, -1}}}},
+         {{{}, {"183"}}, {{s202, s20, s30}, {"idle", "packed", "finished", "idle"}}}},
         {"bytes behind a section's end in a packet without a section start are not a section",
          built([](sb::stream& s) {
              add_pointed(s, 0, std::span(s212).first(183));
@@ -335,7 +363,7 @@ TEST(section_buffer, reports_every_section_packed_behind_one_pointer_field) {
              rest.insert(rest.end(), s20.begin(), s20.end());
              add_packet(s, nit_packet(rest));
          }),
-         {{{}, {183}}, {{s212}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s212}, {"finished", "idle"}}}},
     };
     expect_assembly(cases);
 }
@@ -357,12 +385,13 @@ TEST(section_buffer, packed_section_is_not_begun_from_another_packet_at_the_same
     }
     ASSERT_TRUE(address_repeated);
     EXPECT_EQ(a.push(), 0);
-    EXPECT_EQ(a.buffer.fill, section_buffer_idle);
+    EXPECT_TRUE(section_buffer_is_idle(a.buffer));
 }
 
 TEST(section_buffer, refuses_packets_while_gathering) {
-    const std::vector<packet_log> kept = {{{}, {183}}, {{}, {183}}, {{s212}, {-2, -1}}};
-    const std::vector<packet_log> dropped = {{{}, {183}}, {{}, {-1}}, {{}, {-1}}};
+    const std::vector<packet_log> kept = {
+        {{}, {"183"}}, {{}, {"183"}}, {{s212}, {"finished", "idle"}}};
+    const std::vector<packet_log> dropped = {{{}, {"183"}}, {{}, {"idle"}}, {{}, {"idle"}}};
     const std::vector<stream_case> cases = {
         {"another PID", around_gathering([](sb::stream& s) { s.add_section(sdt_pid, s20); }), kept},
         {"no payload", around_gathering([](sb::stream& s) {
@@ -386,14 +415,24 @@ TEST(section_buffer, refuses_packets_while_gathering) {
          dropped},
         {"a continuity error without a section start",
          around_gathering(skip_continuity_counter),
-         {{{}, {183}}, {{}, {-1}}}},
+         {{{}, {"183"}}, {{}, {"idle"}}}},
+        {"a lost payload: no payload, the counter advanced",
+         around_gathering([](sb::stream& s) { add_lost_payload(s, 2); }), dropped},
+        {"a lost payload: the reserved adaptation_field_control, a section start",
+         around_gathering([](sb::stream& s) { add_lost_payload(s, 0, true); }), dropped},
+        {"a lost payload while idle changes nothing",
+         built([](sb::stream& s) {
+             add_lost_payload(s, 2, true);
+             add_sections(s, {s20});
+         }),
+         {{{}, {"idle"}}, {{s20}, {"finished", "idle"}}}},
         {"a continuity error with a section start begins the new section",
          built([](sb::stream& s) {
              add_pointed(s, 0, std::span(s212).first(183));
              skip_continuity_counter(s);
              add_sections(s, {s40});
          }),
-         {{{}, {183}}, {{s40}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s40}, {"finished", "idle"}}}},
         {"a continuity error with a section start begins the new one at its pointer_field",
          built([](sb::stream& s) {
              add_pointed(s, 0, std::span(s212).first(183));
@@ -402,14 +441,14 @@ TEST(section_buffer, refuses_packets_while_gathering) {
              behind.insert(behind.end(), s40.begin(), s40.end());
              add_pointed(s, 25, behind);
          }),
-         {{{}, {183}}, {{s40}, {-2, -1}}}},
+         {{{}, {"183"}}, {{s40}, {"finished", "idle"}}}},
         {"transport_error_indicator on a section start while idle",
          built([](sb::stream& s) {
              sb::packet_fields fields = nit_packet(pointed_payload(s20), true);
              fields.transport_error_indicator = true;
              add_packet(s, fields);
          }),
-         {{{}, {-1}}}},
+         {{{}, {"idle"}}}},
     };
     expect_assembly(cases);
 }
@@ -425,7 +464,7 @@ TEST(section_buffer, malformed_packets_drop_the_section) {
     const auto pointer = [](int pointer_field) {
         return [=](sb::stream& s) { add_pointed(s, pointer_field, sb::bytes(183, 0x40)); };
     };
-    const std::vector<packet_log> dropped = {{{}, {183}}, {{}, {-1}}, {{}, {-1}}};
+    const std::vector<packet_log> dropped = {{{}, {"183"}}, {{}, {"idle"}}, {{}, {"idle"}}};
     const std::vector<stream_case> cases = {
         {"adaptation_field_length 183 with a payload",
          around_gathering(adaptation_field(183, false)), dropped},
@@ -441,7 +480,7 @@ TEST(section_buffer, malformed_packets_drop_the_section) {
              add_packet(s, nit_packet(s20));
              add_sections(s, {s20});
          }),
-         {{{}, {-1}}, {{}, {-1}}, {{s20}, {-2, -1}}}},
+         {{{}, {"idle"}}, {{}, {"idle"}}, {{s20}, {"finished", "idle"}}}},
     };
     expect_assembly(cases);
 }
@@ -502,10 +541,10 @@ TEST(section_buffer, section_length_4095_stores_the_first_4096_bytes) {
         assemble(built([&](sb::stream& s) { add_sections(s, {longest}); }));
     ASSERT_EQ(logs.size(), 23u);
     for (size_t i = 0; i + 1 < logs.size(); ++i) {
-        EXPECT_EQ(logs[i].fills, std::vector<int32_t>{static_cast<int32_t>(183 + 184 * i)});
+        EXPECT_EQ(logs[i].states, std::vector<std::string>{std::to_string(183 + 184 * i)});
     }
     const packet_log expected_last = {{sb::bytes(longest.begin(), longest.begin() + 4096)},
-                                      {-2, -1}};
+                                      {"finished", "idle"}};
     EXPECT_EQ(logs.back(), expected_last);
 }
 

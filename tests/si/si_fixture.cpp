@@ -73,20 +73,7 @@ std::vector<header_case> common_header_cases() {
 
 section_buffer completed_section(const stream_builder::bytes& section) {
     section_buffer buffer;
-    section_buffer_init(buffer);
-    std::copy_n(section.begin(), std::min<size_t>(section.size(), buffer.data.size()),
-                buffer.data.begin());
-    const auto byte = [&](size_t index) -> int32_t { return buffer.data[index]; };
-    buffer.fill = section_buffer_idle;
-    buffer.table_id = byte(0);
-    buffer.section_syntax_indicator = byte(1) >> 7;
-    buffer.section_length = (byte(1) << 8 | byte(2)) & 0x0FFF;
-    const bool long_header = buffer.section_syntax_indicator == 1;
-    buffer.table_id_extension = long_header ? byte(3) << 8 | byte(4) : -1;
-    buffer.version_number = long_header ? byte(5) >> 1 & 0x1F : -1;
-    buffer.current_next_indicator = long_header ? byte(5) & 1 : -1;
-    buffer.section_number = long_header ? byte(6) : -1;
-    buffer.last_section_number = long_header ? byte(7) : -1;
+    section_buffer_hold(buffer, section);
     return buffer;
 }
 

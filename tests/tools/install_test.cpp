@@ -25,6 +25,24 @@ std::set<std::string> files_below(const fs::path& root) {
     return out;
 }
 
+// The text of a field of a Debian copyright file as written: the continuation lines without
+// their leading space, the lone " ." lines that stand for empty ones as empty lines.
+std::string copyright_field_text(const std::string& copyright, const std::string& field) {
+    const std::string::size_type start = copyright.find("\n" + field + ":");
+    if (start == std::string::npos) {
+        return "";
+    }
+    std::string text;
+    std::string::size_type line = copyright.find('\n', start + 1);
+    while (line != std::string::npos && line + 1 < copyright.size() && copyright[line + 1] == ' ') {
+        const std::string::size_type end = copyright.find('\n', line + 1);
+        std::string content = copyright.substr(line + 2, end - line - 2);
+        text += (content == "." ? "" : content) + "\n";
+        line = end;
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(manual_page, renders_every_section_without_a_warning) {
@@ -42,13 +60,14 @@ TEST(manual_page, renders_every_section_without_a_warning) {
     }
 }
 
-TEST(install, lays_out_the_binary_the_manual_page_and_the_readme) {
+TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     const std::string prefix = sb::temp_directory();
     const sb::run_output install =
         sb::run_program(SATSI_CMAKE, {"--install", SATSI_BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    EXPECT_EQ(files_below(prefix), (std::set<std::string>{"bin/satsi", "share/doc/satsi/README.md",
-                                                          "share/man/man1/satsi.1.gz"}));
+    EXPECT_EQ(files_below(prefix),
+              (std::set<std::string>{"bin/satsi", "share/doc/satsi/README.md",
+                                     "share/doc/satsi/copyright", "share/man/man1/satsi.1.gz"}));
 
     const std::string binary = prefix + "/bin/satsi";
     const sb::run_output usage = sb::run_program(binary, {});
@@ -62,6 +81,21 @@ TEST(install, lays_out_the_binary_the_manual_page_and_the_readme) {
         EXPECT_EQ(page.status, 0);
         EXPECT_EQ(page.out, sb::read_file(SATSI_MAN_PAGE));
     }
+}
+
+TEST(install, copyright_file_is_machine_readable_and_holds_the_licence_text) {
+    const std::string copyright = sb::read_file(SATSI_COPYRIGHT_FILE);
+    EXPECT_EQ(copyright.substr(0, copyright.find('\n')),
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 satsi developers\nLicense: Expat\n"),
+              std::string::npos)
+        << copyright;
+    // The licence text below the License field is LICENSE's, past its title and copyright line.
+    const std::string license = sb::read_file(SATSI_LICENSE_FILE);
+    const std::string text = copyright_field_text(copyright, "License");
+    ASSERT_FALSE(text.empty()) << copyright;
+    EXPECT_EQ(license.substr(license.find("Permission is hereby granted")), text);
+    EXPECT_NE(license.find("Copyright (c) 2026 satsi developers\n"), std::string::npos);
 }
 
 TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
@@ -85,12 +119,18 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
     EXPECT_EQ(fields.out, "Package: satsi\nSection: utils\nPriority: optional\n");
     const sb::run_output depends = sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Depends"});
     EXPECT_NE(depends.out.find("libc6"), std::string::npos) << depends.out;
+    // The project, not a placeholder address: it has no mail address of its own.
     const sb::run_output maintainer =
         sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Maintainer"});
-    EXPECT_NE(maintainer.out.find('@'), std::string::npos) << maintainer.out;
+    EXPECT_EQ(maintainer.out, "satsi developers\n");
 
     const sb::run_output contents = sb::run_program(SATSI_DPKG_DEB, {"--contents", deb});
-    for (const char* path : {"./usr/bin/satsi", "./usr/share/man/man1/satsi.1.gz"}) {
+    for (const char* path : {"./usr/bin/satsi", "./usr/share/man/man1/satsi.1.gz",
+                             "./usr/share/doc/satsi/copyright"}) {
         EXPECT_NE(contents.out.find(path), std::string::npos) << path << "\n" << contents.out;
     }
+    const std::string unpacked = sb::temp_directory();
+    ASSERT_EQ(sb::run_program(SATSI_DPKG_DEB, {"--extract", deb, unpacked}).status, 0);
+    EXPECT_EQ(sb::read_file(unpacked + "/usr/share/doc/satsi/copyright"),
+              sb::read_file(SATSI_COPYRIGHT_FILE));
 }
