@@ -11,17 +11,11 @@ bool scan_stage_list_append(scan_stage_list& list, const scan_stage& stage) {
 
 namespace {
 
-// True when a section record must see the next packet whatever its PID: a finished record is
-// made idle by it, and a packed section begins only if it is the same packet again.
-bool section_record_awaits_any_packet(const section_buffer& record) {
-    return record.fill == section_buffer_finished || record.packed_section_start >= 0;
-}
-
 // True when the packet can change the stage. Nearly every packet of a recording is of a PID
 // that no stage reads: this test, inline in the loop, spares them the call.
 bool scan_stage_takes(const scan_stage& stage, const ts_packet& packet) {
     return stage.pid == scan_stage_every_pid || packet.PID == stage.pid ||
-           (stage.record != nullptr && section_record_awaits_any_packet(*stage.record));
+           (stage.record != nullptr && section_buffer_wants_any_packet(*stage.record));
 }
 
 // True when one of the stages ends the scan with this packet; the later ones then do not run.
