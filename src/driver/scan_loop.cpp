@@ -33,9 +33,25 @@ bool stages_end_scan(const scan_stage_list& list, const ts_reader& reader) {
     return false;
 }
 
+// Restricts the reader's duplicate test and continuity check to the stages' PIDs, unless a stage
+// takes every packet: no stage reads the results of a packet of another PID.
+void check_only_stage_pids(ts_reader& reader, const scan_stage_list& list) {
+    static_assert(scan_stage_list_capacity <= ts_reader_checked_pid_capacity);
+    std::array<int32_t, scan_stage_list_capacity> pids{};
+    for (int32_t index = 0; index < list.count; ++index) {
+        const int32_t pid = list.stages[static_cast<size_t>(index)].pid;
+        if (pid == scan_stage_every_pid) {
+            return;
+        }
+        pids[static_cast<size_t>(index)] = pid;
+    }
+    ts_reader_check_only(reader, std::span(pids).first(static_cast<size_t>(list.count)));
+}
+
 } // namespace
 
 void scan_loop_run(ts_reader& reader, FILE* file, const scan_stage_list& list) {
+    check_only_stage_pids(reader, list);
     while (ts_reader_next(reader, file) >= ts_packet_size) {
         if (stages_end_scan(list, reader)) {
             return;

@@ -74,6 +74,12 @@ void refill(ts_reader& reader, FILE* file) {
 void run_duplicate_test(ts_reader& reader) {
     const ts_packet& packet = reader.current_packet;
     const uint8_t* b = packet.packet_bytes;
+    if (reader.previous_position == ts_reader_previous_unchecked) {
+        // The packet before is of another PID, so this one repeats nothing.
+        reader.duplicate_count = 0;
+        reader.previous_position = reader.packet_position;
+        return;
+    }
     uint8_t* previous = reader.previous_position >= 0
                             ? reader.input_buffer.data() + reader.previous_position
                             : reader.previous_packet.data();
@@ -105,6 +111,27 @@ void run_continuity_check(ts_reader& reader) {
     last = packet.continuity_counter;
 }
 
+// True when the packets of pid get the duplicate test and the continuity check.
+bool checks_pid(const ts_reader& reader, int32_t pid) {
+    if (reader.checked_pid_count == ts_reader_every_pid_checked) {
+        return true;
+    }
+    for (int32_t index = 0; index < reader.checked_pid_count; ++index) {
+        if (reader.checked_pids[static_cast<size_t>(index)] == pid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Gives a packet of a PID that is not checked the results of no repeat and no break, and
+// forgets it as the previous packet: no packet of a checked PID can repeat it.
+void skip_checks(ts_reader& reader) {
+    reader.duplicate_count = 0;
+    reader.continuity_error = 0;
+    reader.previous_position = ts_reader_previous_unchecked;
+}
+
 } // namespace
 
 void ts_reader_init(ts_reader& reader) {
@@ -115,6 +142,17 @@ void ts_reader_init(ts_reader& reader) {
     reader.previous_position = -1;
     reader.continuity_table.fill(-1);
     reader.delivered_packets = 0;
+    reader.checked_pids.fill(-1);
+    reader.checked_pid_count = ts_reader_every_pid_checked;
+}
+
+bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
+    if (pids.size() > reader.checked_pids.size()) {
+        return false;
+    }
+    std::copy(pids.begin(), pids.end(), reader.checked_pids.begin());
+    reader.checked_pid_count = static_cast<int32_t>(pids.size());
+    return true;
 }
 
 int32_t ts_reader_next(ts_reader& reader, FILE* file) {
@@ -126,8 +164,12 @@ int32_t ts_reader_next(ts_reader& reader, FILE* file) {
         ts_packet_parse(std::span(reader.input_buffer)
                             .subspan(static_cast<size_t>(reader.packet_position))
                             .first<ts_packet_size>());
-    run_duplicate_test(reader);
-    run_continuity_check(reader);
+    if (checks_pid(reader, reader.current_packet.PID)) {
+        run_duplicate_test(reader);
+        run_continuity_check(reader);
+    } else {
+        skip_checks(reader);
+    }
     ++reader.delivered_packets;
     return reader.buffered_bytes;
 }
