@@ -113,15 +113,7 @@ void run_continuity_check(ts_reader& reader) {
 
 // True when the packets of pid get the duplicate test and the continuity check.
 bool checks_pid(const ts_reader& reader, int32_t pid) {
-    if (reader.checked_pid_count == ts_reader_every_pid_checked) {
-        return true;
-    }
-    for (int32_t index = 0; index < reader.checked_pid_count; ++index) {
-        if (reader.checked_pids[static_cast<size_t>(index)] == pid) {
-            return true;
-        }
-    }
-    return false;
+    return reader.continuity_table[static_cast<size_t>(pid)] != ts_reader_unchecked_pid;
 }
 
 // Gives a packet of a PID that is not checked the results of no repeat and no break, and
@@ -142,16 +134,17 @@ void ts_reader_init(ts_reader& reader) {
     reader.previous_position = -1;
     reader.continuity_table.fill(-1);
     reader.delivered_packets = 0;
-    reader.checked_pids.fill(-1);
-    reader.checked_pid_count = ts_reader_every_pid_checked;
 }
 
 bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
-    if (pids.size() > reader.checked_pids.size()) {
+    const auto outside = [](int32_t pid) { return pid < 0 || pid >= ts_pid_count; };
+    if (std::any_of(pids.begin(), pids.end(), outside)) {
         return false;
     }
-    std::copy(pids.begin(), pids.end(), reader.checked_pids.begin());
-    reader.checked_pid_count = static_cast<int32_t>(pids.size());
+    reader.continuity_table.fill(ts_reader_unchecked_pid);
+    for (int32_t pid : pids) {
+        reader.continuity_table[static_cast<size_t>(pid)] = -1;
+    }
     return true;
 }
 

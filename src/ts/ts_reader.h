@@ -12,9 +12,8 @@
 
 inline constexpr int32_t ts_reader_buffer_size = 2048;
 inline constexpr int32_t ts_pid_count = 8192;
-inline constexpr int32_t ts_reader_checked_pid_capacity = 4;
-// checked_pid_count of a reader that checks every PID.
-inline constexpr int32_t ts_reader_every_pid_checked = -1;
+// The continuity_table entry of a PID whose packets get no duplicate test or continuity check.
+inline constexpr int32_t ts_reader_unchecked_pid = -2;
 // previous_position when the packet delivered last is of a PID that the reader does not check.
 inline constexpr int32_t ts_reader_previous_unchecked = -2;
 
@@ -29,13 +28,12 @@ struct ts_reader {
     // forgotten (ts_reader_previous_unchecked) when it is of a PID that is not checked.
     int32_t previous_position;
     int32_t duplicate_count;
-    std::array<int32_t, ts_pid_count> continuity_table; // last continuity_counter per PID, or -1
+    // Per PID: the last continuity_counter, -1 while none has been seen, or
+    // ts_reader_unchecked_pid.
+    std::array<int32_t, ts_pid_count> continuity_table;
     int32_t continuity_error;
     // Number of packets delivered so far: tells two packets apart that share a buffer address.
     uint64_t delivered_packets;
-    // The PIDs whose packets get the duplicate test and the continuity check, or every PID.
-    std::array<int32_t, ts_reader_checked_pid_capacity> checked_pids;
-    int32_t checked_pid_count;
 };
 
 // Prepares a reader before its first read: nothing buffered, no PID seen, no previous packet,
@@ -43,10 +41,10 @@ struct ts_reader {
 void ts_reader_init(ts_reader& reader);
 
 // Before the first read, restricts the duplicate test and the continuity check to the packets of
-// pids (up to four); a packet of another PID is delivered with both results 0. On pids the
-// results stay those of a reader that checks every PID, packet for packet: a packet can only
-// repeat the one before it when both are of the same PID, and a PID's counter follows only its
-// own packets. False, with nothing restricted, for more than four PIDs.
+// pids; a packet of another PID is delivered with both results 0. On pids the results stay those
+// of a reader that checks every PID, packet for packet: a packet can only repeat the one before
+// it when both are of the same PID, and a PID's counter follows only its own packets. False, with
+// nothing restricted, when a PID lies outside 0 to 0x1FFF.
 bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte

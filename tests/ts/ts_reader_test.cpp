@@ -418,11 +418,13 @@ TEST(ts_reader, checking_only_chosen_pids_keeps_their_results_packet_for_packet)
     }
 }
 
-TEST(ts_reader, checks_at_most_four_chosen_pids) {
+TEST(ts_reader, refuses_to_check_only_a_pid_that_no_packet_has) {
     ts_reader reader;
     ts_reader_init(reader);
-    const int32_t five[] = {1, 2, 3, 4, 5};
-    EXPECT_FALSE(ts_reader_check_only(reader, five));
-    EXPECT_EQ(reader.checked_pid_count, ts_reader_every_pid_checked);
-    EXPECT_TRUE(ts_reader_check_only(reader, std::span(five).first(4)));
+    for (int32_t pid : {-1, 0x2000}) {
+        const int32_t pids[] = {0x10, pid};
+        EXPECT_FALSE(ts_reader_check_only(reader, pids)) << pid;
+    }
+    EXPECT_EQ(std::count(reader.continuity_table.begin(), reader.continuity_table.end(), -1),
+              ts_pid_count);
 }
