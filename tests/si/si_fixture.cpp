@@ -132,16 +132,9 @@ namespace {
 
 // satsi's run on its command line, program name aside, in this process.
 stream_builder::run_output run_satsi_in_process(const std::vector<std::string>& args) {
-    std::vector<std::string> command_line{"satsi"};
-    command_line.insert(command_line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : command_line) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    stream_builder::argument_vector command_line("satsi", args);
     output_sink sink;
-    const run_outcome outcome =
-        satsi_run(static_cast<int>(command_line.size()), argv.data(), sink.file());
+    const run_outcome outcome = satsi_run(command_line.argc(), command_line.argv(), sink.file());
     return {.out = sink.text(), .err = "", .status = satsi_exit_status(outcome)};
 }
 
