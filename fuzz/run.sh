@@ -14,6 +14,7 @@ source_dir=$(cd "$(dirname "$0")" && pwd)
 targets=(
   "satsi_scan_fuzzer scan 65536"
   "satsi_text_fuzzer text 1024"
+  "satsi_utf8_fuzzer text 1024"
 )
 seconds_each=$((total_seconds / ${#targets[@]}))
 [ "$seconds_each" -ge 1 ] || seconds_each=1
