@@ -40,8 +40,5 @@ scan_result network_stage_process_packet(network_stage& stage, const ts_reader& 
     section_intake_packet(
         network_information_pid, stage.nit_section, reader,
         [&stage] { return stage.table->count == 0; }, [&stage] { network_stage_interpret(stage); });
-    if (stage.ends_when_filled && stage.table->count > 0) {
-        return scan_result::scan_end;
-    }
-    return scan_result::scan_continue;
+    return scan_result_when_complete(stage.ends_when_filled && stage.table->count > 0);
 }

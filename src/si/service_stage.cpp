@@ -44,8 +44,5 @@ scan_result service_stage_process_packet(service_stage& stage, const ts_reader& 
     section_intake_packet(
         service_description_pid, stage.sdt_section, reader,
         [&stage] { return stage.table->count > 0; }, [&stage] { service_stage_interpret(stage); });
-    if (ts_table_all_done(*stage.table)) {
-        return scan_result::scan_end;
-    }
-    return scan_result::scan_continue;
+    return scan_result_when_complete(ts_table_all_done(*stage.table));
 }
