@@ -10,12 +10,13 @@ build_dir=$(cd "$build_dir" && pwd)
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
 # target name, seed folder, largest input: a stream seed of a few dozen packets, a name of a
-# descriptor's 255 bytes with room to spare.
+# descriptor's 255 bytes with room to spare, a table dump of a few real sections.
 targets=(
   "satsi_scan_fuzzer scan 65536"
   "satsi_text_fuzzer text 1024"
   "satsi_utf8_fuzzer text 1024"
   "satsi_packet_source_fuzzer scan 65536"
+  "satsi_catalog_fuzzer catalog 16384"
 )
 seconds_each=$((total_seconds / ${#targets[@]}))
 [ "$seconds_each" -ge 1 ] || seconds_each=1

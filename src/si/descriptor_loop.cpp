@@ -1,21 +1,23 @@
 #include "si/descriptor_loop.h"
 
-#include <algorithm>
-
 descriptor_loop descriptor_loop_at(byte_view section, int64_t start, int64_t length) {
-    const int64_t section_end = static_cast<int64_t>(section.bytes.size());
-    return descriptor_loop{section, start, std::min(start + length, section_end)};
+    return descriptor_loop{section, byte_cursor_window(section, start, length)};
 }
 
 bool descriptor_loop_next(descriptor_loop& loop, descriptor& found) {
-    // A lone byte at the end of the loop is never read as a tag.
-    if (loop.position + 2 > loop.end) {
+    // A lone byte at the end of the loop is never read as a tag: both header bytes or none.
+    const int64_t offset = loop.headers.position;
+    const uint32_t tag = byte_cursor_u8(loop.headers);
+    const uint32_t length = byte_cursor_u8(loop.headers);
+    if (loop.headers.error) {
         return false;
     }
-    found.offset = loop.position;
-    found.descriptor_tag = static_cast<int32_t>(byte_view_u8(loop.section, loop.position));
-    found.descriptor_length = static_cast<int32_t>(byte_view_u8(loop.section, loop.position + 1));
-    loop.position += found.descriptor_length + 2;
+    found.offset = offset;
+    found.descriptor_tag = static_cast<int32_t>(tag);
+    found.descriptor_length = static_cast<int32_t>(length);
+    // A body that runs past the loop's end leaves the cursor in error: this descriptor is the
+    // loop's last.
+    byte_cursor_skip(loop.headers, found.descriptor_length);
     return true;
 }
 
@@ -27,4 +29,15 @@ bool descriptor_loop_find(descriptor_loop& loop, int32_t descriptor_tag, int32_t
         }
     }
     return false;
+}
+
+bool descriptor_loop_body(const descriptor_loop& loop, const descriptor& found,
+                          std::span<const uint8_t>& body) {
+    byte_cursor cursor = byte_cursor_at(loop.section, found.offset + 2);
+    const std::span<const uint8_t> bytes = byte_cursor_bytes(cursor, found.descriptor_length);
+    if (cursor.error) {
+        return false;
+    }
+    body = bytes;
+    return true;
 }

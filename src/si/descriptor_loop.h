@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "ts/byte_view.h"
 
@@ -13,11 +14,11 @@ struct descriptor {
     int64_t offset;
 };
 
-// A descriptor loop under walk; end is already cut back to the end of the section.
+// A descriptor loop under walk: the section its descriptors' bodies are read from, and a cursor
+// over the loop's bytes, cut back to the end of the section, for their headers.
 struct descriptor_loop {
     byte_view section;
-    int64_t position; // offset of the next descriptor's tag byte
-    int64_t end;
+    byte_cursor headers; // at the next descriptor's tag byte
 };
 
 // The loop of length bytes from offset start in section, cut where the section ends.
@@ -25,6 +26,11 @@ descriptor_loop descriptor_loop_at(byte_view section, int64_t start, int64_t len
 
 // Steps to the next descriptor while its tag and length bytes lie in the loop; false at the end.
 bool descriptor_loop_next(descriptor_loop& loop, descriptor& found);
+
+// Points body at the descriptor_length bytes behind found's header; false, body untouched, when
+// they would reach beyond the section.
+bool descriptor_loop_body(const descriptor_loop& loop, const descriptor& found,
+                          std::span<const uint8_t>& body);
 
 // Steps to the next descriptor with tag descriptor_tag whose length is above min_length,
 // passing over the others; false at the end of the loop.

@@ -1,7 +1,5 @@
 #include "si/nit_section.h"
 
-#include <algorithm>
-
 #include "si/si_section.h"
 #include "si/si_values.h"
 
@@ -25,37 +23,43 @@ bool nit_section_accepted(const section_buffer& buffer) {
 }
 
 bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer) {
-    if (!nit_section_accepted(buffer)) {
+    return nit_section_accepted(buffer) && nit_walk_start(walk, si_section_view(buffer));
+}
+
+bool nit_walk_start(nit_walk& walk, byte_view section) {
+    uint32_t network_id = 0;
+    byte_cursor header = si_section_body(section, network_id);
+    const int64_t network_descriptors_length = byte_cursor_u12(header);
+    const int64_t network_descriptors_start = header.position;
+    byte_cursor_skip(header, network_descriptors_length);
+    const int64_t loop_length = byte_cursor_u12(header);
+    if (header.error) {
         return false;
     }
-    const byte_view section = si_section_view(buffer);
-    // The network descriptors are passed over unread; only the loop behind them matters.
-    const int64_t loop_length_offset =
-        si_section_body_offset + 2 + byte_view_u12(section, si_section_body_offset);
-    if (!byte_view_has(section, loop_length_offset, 2)) {
-        return false;
-    }
-    const int64_t loop_start = loop_length_offset + 2;
     walk.section = section;
-    walk.network_id = buffer.table_id_extension;
-    walk.position = loop_start;
-    walk.end = std::min<int64_t>(loop_start + byte_view_u12(section, loop_length_offset),
-                                 static_cast<int64_t>(section.bytes.size()));
+    walk.network_id = static_cast<int32_t>(network_id);
+    walk.network_descriptors =
+        descriptor_loop_at(section, network_descriptors_start, network_descriptors_length);
+    walk.entries = byte_cursor_window(section, header.position, loop_length);
     return true;
 }
 
 bool nit_walk_next(nit_walk& walk, nit_transport_stream& stream) {
-    constexpr int64_t fixed_size = 6;
-    // A tail of 1 to 5 bytes after the last entry is not read.
-    if (walk.position + fixed_size > walk.end) {
+    // An entry's six fixed bytes lie in the loop or it is not read: a tail of 1 to 5 bytes after
+    // the last entry ends the walk.
+    const uint32_t transport_stream_id = byte_cursor_u16(walk.entries);
+    const uint32_t original_network_id = byte_cursor_u16(walk.entries);
+    const int64_t descriptors_length = byte_cursor_u12(walk.entries);
+    if (walk.entries.error) {
         return false;
     }
-    const int64_t entry = walk.position;
-    const int64_t descriptors_length = byte_view_u12(walk.section, entry + 4);
-    stream.transport_stream_id = static_cast<int32_t>(byte_view_u16(walk.section, entry));
-    stream.original_network_id = static_cast<int32_t>(byte_view_u16(walk.section, entry + 2));
-    stream.descriptors = descriptor_loop_at(walk.section, entry + fixed_size, descriptors_length);
-    walk.position = entry + fixed_size + descriptors_length;
+    stream.transport_stream_id = static_cast<int32_t>(transport_stream_id);
+    stream.original_network_id = static_cast<int32_t>(original_network_id);
+    // The entry's descriptors are cut at the section's end, not the loop's, as the loop length
+    // does not bound them; the next entry begins behind them all the same.
+    stream.descriptors =
+        descriptor_loop_at(walk.section, walk.entries.position, descriptors_length);
+    byte_cursor_skip(walk.entries, descriptors_length);
     return true;
 }
 
@@ -64,17 +68,17 @@ bool nit_transport_stream_next_delivery(nit_transport_stream& stream,
     // Any length above 8 is decoded from the full 11 bytes, whatever it says, so the body is
     // bounded by the section rather than by descriptor_length.
     constexpr int32_t stub_length = 8;
-    const byte_view section = stream.descriptors.section;
     descriptor found{};
     while (descriptor_loop_find(stream.descriptors, satellite_delivery_system_descriptor_tag,
                                 stub_length, found)) {
-        const int64_t body = found.offset + 2;
-        if (!byte_view_has(section, body, satellite_delivery_system_body_size)) {
+        byte_cursor body = byte_cursor_at(stream.descriptors.section, found.offset + 2);
+        const std::span<const uint8_t> bytes =
+            byte_cursor_bytes(body, satellite_delivery_system_body_size);
+        if (body.error) {
             continue; // its body would reach beyond the section: dropped without a line
         }
         delivery =
-            satellite_delivery_system_decode(section.bytes.subspan(static_cast<size_t>(body))
-                                                 .first<satellite_delivery_system_body_size>());
+            satellite_delivery_system_decode(bytes.first<satellite_delivery_system_body_size>());
         return true;
     }
     return false;

@@ -9,7 +9,8 @@
 #include "si/descriptor_loop.h"
 #include "ts/byte_view.h"
 
-inline constexpr int32_t network_information_table_id = 0x40; // NIT actual network
+inline constexpr int32_t network_information_table_id = 0x40;       // NIT actual network
+inline constexpr int32_t network_information_other_table_id = 0x41; // NIT other network
 inline constexpr int32_t satellite_delivery_system_descriptor_tag = 0x43;
 inline constexpr int32_t satellite_delivery_system_body_size = 11;
 
@@ -24,13 +25,13 @@ struct satellite_delivery_system {
     int32_t FEC_inner;
 };
 
-// A NIT section under walk: its network_id and the transport stream loop, cut at the section's
-// end.
+// A NIT section under walk: its network_id, its network descriptors, and the transport stream
+// loop, each loop cut at the section's end.
 struct nit_walk {
     byte_view section;
     int32_t network_id;
-    int64_t position; // offset of the next transport stream loop entry
-    int64_t end;
+    descriptor_loop network_descriptors;
+    byte_cursor entries; // at the next transport stream loop entry
 };
 
 // One entry of the transport stream loop, with its descriptor loop still to be walked.
@@ -50,6 +51,11 @@ bool nit_section_accepted(const section_buffer& buffer);
 // Starts the walk of the completed section in buffer; false when it is not accepted or its
 // transport stream loop length lies beyond the section.
 bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer);
+
+// Starts the walk of a NIT section, actual or other and of any section_number, which the caller
+// has accepted (its long header is read from its bytes); false when its transport stream loop
+// length lies beyond the section.
+bool nit_walk_start(nit_walk& walk, byte_view section);
 
 // Steps to the next transport stream of the loop while its six fixed bytes lie in the loop;
 // false at the end.

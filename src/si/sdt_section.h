@@ -14,13 +14,19 @@ inline constexpr int32_t sdt_other_table_id = 0x46;
 inline constexpr int32_t service_descriptor_tag = 0x48;
 inline constexpr int32_t digital_television_service_type = 0x01;
 
+// True for the table_ids of the SDT, actual and other, which share one syntax.
+constexpr bool sdt_table_id(int32_t table_id) {
+    return table_id == sdt_actual_table_id || table_id == sdt_other_table_id;
+}
+
 // An SDT section under walk: the transport stream it describes and its service loop.
 struct sdt_walk {
     byte_view section;
     int32_t transport_stream_id; // the section's table_id_extension
     int32_t original_network_id;
-    int64_t position; // offset of the next service
-    int64_t end;      // the end of the service loop, before the CRC_32
+    // At the next service; its reads end with the section, so that a service that begins in the
+    // loop's last bytes reads its fields from the CRC_32.
+    byte_cursor services;
 };
 
 // One service of the loop, with its descriptor loop still to be walked.
@@ -47,6 +53,11 @@ bool sdt_section_accepted(const section_buffer& buffer);
 
 // Starts the walk of the completed section in buffer; false when it is not accepted.
 bool sdt_walk_begin(sdt_walk& walk, const section_buffer& buffer);
+
+// Starts the walk of an SDT section, actual or other and of any section_number, which the caller
+// has accepted (its long header is read from its bytes); false when it is too short for
+// original_network_id.
+bool sdt_walk_start(sdt_walk& walk, byte_view section);
 
 // Steps to the next service while one byte of the loop remains and the service's five fixed
 // bytes lie in the section; false at the end.

@@ -17,12 +17,22 @@ inline bool si_section_current_first(const section_buffer& buffer) {
            buffer.section_number == 0;
 }
 
+// Offset of table_id_extension in the long section header: the NIT's network_id, the SDT's
+// transport_stream_id.
+inline constexpr int64_t si_section_table_id_extension_offset = 3;
+
 // Offset of the first field behind the long section header (ISO/IEC 13818-1, 2.4.4.10): the
 // NIT's network_descriptors_length, the SDT's original_network_id.
 inline constexpr int64_t si_section_body_offset = 8;
 
-// Every section that the walks accept holds its first body field, so it is read unchecked.
-static_assert(si_section_min_length + 3 >= si_section_body_offset + 2);
+// A cursor at the section's first body field, table_id_extension read from the long header on
+// the way; the cursor's error is set when the section ends before.
+inline byte_cursor si_section_body(byte_view section, uint32_t& table_id_extension) {
+    byte_cursor header = byte_cursor_at(section, si_section_table_id_extension_offset);
+    table_id_extension = byte_cursor_u16(header);
+    byte_cursor_skip(header, si_section_body_offset - header.position);
+    return header;
+}
 
 // The section as gathered, for the walks: no read may go beyond it.
 inline byte_view si_section_view(const section_buffer& buffer) {

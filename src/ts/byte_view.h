@@ -1,7 +1,8 @@
-// Big-endian reads over a borrowed run of bytes (a packet or a section), each behind a
-// byte_view_has check of its caller.
+// Bounded big-endian reads over a borrowed run of bytes (a packet or a section): no read can
+// reach outside the run, in any build.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,17 +11,25 @@ struct byte_view {
     std::span<const uint8_t> bytes;
 };
 
-// True when count bytes starting at offset lie inside the view.
-constexpr bool byte_view_has(byte_view view, int64_t offset, int64_t count) {
-    return offset >= 0 && count >= 0 && offset + count <= static_cast<int64_t>(view.bytes.size());
+// The number of bytes in the view.
+constexpr int64_t byte_view_size(byte_view view) {
+    return static_cast<int64_t>(view.bytes.size());
 }
 
-// The byte at offset; the caller has checked it with byte_view_has.
+// True when count bytes starting at offset lie inside the view.
+constexpr bool byte_view_has(byte_view view, int64_t offset, int64_t count) {
+    return offset >= 0 && count >= 0 && offset <= byte_view_size(view) - count;
+}
+
+// The byte at offset, or 0 when offset lies outside the view.
 constexpr uint32_t byte_view_u8(byte_view view, int64_t offset) {
+    if (!byte_view_has(view, offset, 1)) {
+        return 0;
+    }
     return view.bytes[static_cast<size_t>(offset)];
 }
 
-// The big-endian 16-bit value at offset; the caller has checked both bytes.
+// The big-endian 16-bit value at offset, a byte outside the view read as 0.
 constexpr uint32_t byte_view_u16(byte_view view, int64_t offset) {
     return byte_view_u8(view, offset) << 8 | byte_view_u8(view, offset + 1);
 }
@@ -30,7 +39,82 @@ constexpr uint32_t byte_view_u12(byte_view view, int64_t offset) {
     return byte_view_u16(view, offset) & 0x0FFF;
 }
 
-// The big-endian 32-bit value at offset; the caller has checked all four bytes.
+// The big-endian 32-bit value at offset, a byte outside the view read as 0.
 constexpr uint32_t byte_view_u32(byte_view view, int64_t offset) {
     return byte_view_u16(view, offset) << 16 | byte_view_u16(view, offset + 2);
+}
+
+// A read position in a run of bytes with a sticky error: a read that would leave the run reads
+// nothing, returns 0 (or no bytes) and sets error, and every read after it fails as well, so
+// that a walk asks once behind a group of reads whether they all lay in the run.
+struct byte_cursor {
+    std::span<const uint8_t> bytes; // the run; offsets count from its first byte
+    int64_t position = 0;           // offset of the next read
+    bool error = false;
+};
+
+// A cursor at offset start over view, its reads ending where a run of length bytes from start
+// ends or, sooner, where the view does: the one way every loop of a section is bounded.
+constexpr byte_cursor byte_cursor_window(byte_view view, int64_t start, int64_t length) {
+    const int64_t end =
+        std::clamp<int64_t>(start + std::max<int64_t>(length, 0), 0, byte_view_size(view));
+    return byte_cursor{view.bytes.first(static_cast<size_t>(end)), start, false};
+}
+
+// A cursor at offset start whose reads end with the view.
+constexpr byte_cursor byte_cursor_at(byte_view view, int64_t start) {
+    return byte_cursor{view.bytes, start, false};
+}
+
+// True when no read has failed and count more bytes lie in the cursor's run.
+constexpr bool byte_cursor_has(const byte_cursor& cursor, int64_t count) {
+    return !cursor.error && byte_view_has(byte_view{cursor.bytes}, cursor.position, count);
+}
+
+// The next count bytes, the cursor moved behind them; no bytes, and the error set, when they do
+// not all lie in the run.
+constexpr std::span<const uint8_t> byte_cursor_bytes(byte_cursor& cursor, int64_t count) {
+    if (!byte_cursor_has(cursor, count)) {
+        cursor.error = true;
+        return {};
+    }
+    const auto taken =
+        cursor.bytes.subspan(static_cast<size_t>(cursor.position), static_cast<size_t>(count));
+    cursor.position += count;
+    return taken;
+}
+
+// Moves the cursor over count bytes; sets the error when they do not all lie in the run.
+constexpr void byte_cursor_skip(byte_cursor& cursor, int64_t count) {
+    byte_cursor_bytes(cursor, count);
+}
+
+// The big-endian value of the next count bytes (1 to 4); 0 with the error set when they do not
+// all lie in the run.
+constexpr uint32_t byte_cursor_uint(byte_cursor& cursor, int64_t count) {
+    uint32_t value = 0;
+    for (const uint8_t byte : byte_cursor_bytes(cursor, count)) {
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+// The next byte.
+constexpr uint32_t byte_cursor_u8(byte_cursor& cursor) {
+    return byte_cursor_uint(cursor, 1);
+}
+
+// The next two bytes, big-endian.
+constexpr uint32_t byte_cursor_u16(byte_cursor& cursor) {
+    return byte_cursor_uint(cursor, 2);
+}
+
+// The low 12 bits of the next two bytes, as ISO/IEC 13818-1 stores its length fields.
+constexpr uint32_t byte_cursor_u12(byte_cursor& cursor) {
+    return byte_cursor_u16(cursor) & 0x0FFF;
+}
+
+// The next four bytes, big-endian.
+constexpr uint32_t byte_cursor_u32(byte_cursor& cursor) {
+    return byte_cursor_uint(cursor, 4);
 }

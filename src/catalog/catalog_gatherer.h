@@ -1,0 +1,58 @@
+// The gathering of a catalogue from the packets of one or more recordings: every section of the
+// NIT and SDT sub-tables, CRC-checked, kept until the catalogue is built from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_options.h"
+#include "catalog/catalog_recording.h"
+#include "catalog/gathered_sub_table.h"
+#include "psi/section_buffer.h"
+#include "ts/ts_packet.h"
+#include "ts/ts_packet_checks.h"
+
+inline constexpr int32_t catalog_nit_pid = 0x0010;
+inline constexpr int32_t catalog_sdt_pid = 0x0011;
+
+struct catalog_gatherer {
+    catalog_options options;
+    section_buffer nit_buffer; // PID 0x0010
+    section_buffer sdt_buffer; // PID 0x0011
+    std::vector<gathered_sub_table> sub_tables;
+    // The recordings begun so far; the last one is being gathered while recording_open.
+    std::vector<catalog_recording> recordings;
+    bool recording_open;
+};
+
+// Sets the gatherer up, empty, with the options it gathers and converts names with.
+void catalog_gatherer_init(catalog_gatherer& gatherer, const catalog_options& options);
+
+// Begins the next recording: its packets are assembled afresh, while the sub-tables already
+// gathered stay, so that its tables add to theirs.
+void catalog_gatherer_begin_recording(catalog_gatherer& gatherer, const std::string& name);
+
+// Takes the sections that the packet completes on PIDs 0x0010 and 0x0011; true when, with them,
+// the tables of the recording being gathered are complete, so that the scan can stop here.
+bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
+                           const ts_packet_checks& checks);
+
+// Ends the recording being gathered, with what reading it took.
+void catalog_gatherer_end_recording(catalog_gatherer& gatherer, int32_t packet_size,
+                                    uint64_t packets, uint64_t bytes);
+
+// The SDT sub-table that describes the transport stream: a complete one before an incomplete
+// one, the actual before the other; nullptr when no section of one was taken.
+const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gatherer,
+                                                    int32_t original_network_id,
+                                                    int32_t transport_stream_id);
+
+// True when the NIT sub-table is one the catalogue is built from: a NIT actual, or, when asked
+// for, a NIT other of a network without a NIT actual.
+bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer, const gathered_sub_table& table);
+
+// True when every chosen NIT sub-table (of the recording being gathered alone, with
+// this_recording) is complete, every transport stream they list has a complete SDT, and there is
+// a NIT actual and, when asked for, a NIT other among them.
+bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording);

@@ -1,0 +1,35 @@
+// One transport stream of the catalogue: its NIT transport stream loop entry with the decoded
+// delivery and TS information descriptors, derived tuning values, and its SDT's services.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/cable_delivery_system.h"
+#include "catalog/catalog_service.h"
+#include "catalog/catalog_sub_table.h"
+#include "catalog/network_kind.h"
+#include "catalog/terrestrial_delivery_system.h"
+#include "catalog/ts_information.h"
+#include "si/nit_section.h"
+
+struct catalog_transport_stream {
+    int32_t transport_stream_id;
+    int32_t original_network_id;
+    bool in_nit = false; // listed in the transport stream loop of a NIT
+    network_kind kind = network_kind::unknown;
+    // The first descriptor of each kind in the NIT entry.
+    std::optional<satellite_delivery_system> satellite_delivery_system_descriptor;
+    std::optional<cable_delivery_system> cable_delivery_system_descriptor;
+    std::optional<terrestrial_delivery_system> terrestrial_delivery_system_descriptor;
+    std::optional<ts_information> ts_information_descriptor;
+    // Derived values; empty or -1 when the entry does not give them.
+    std::string channel_id;                  // as Japanese tuner software names it: BS01_0, CS2, 27
+    int64_t frequency_khz = -1;              // the delivery descriptor's (first) frequency
+    int64_t intermediate_frequency_khz = -1; // satellite: behind a 10.678 GHz converter
+    int32_t physical_channel = -1;           // terrestrial: the UHF channel 13 to 62
+    catalog_sub_table sdt;                   // table_id 0x42 or 0x46; -1 when no SDT section
+    std::vector<catalog_service> services;   // by service_id
+};

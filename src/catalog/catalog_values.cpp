@@ -1,0 +1,80 @@
+#include "catalog/catalog_values.h"
+
+#include <cstdio>
+
+#include "si/si_values.h"
+
+namespace {
+
+constexpr int32_t bs_network_id = 4;
+constexpr int32_t cs_110_network_ids[] = {6, 7};
+
+// Channel 13's centre, 473 + 1/7 MHz, and the 6 MHz raster, in units of 1/7 MHz.
+constexpr int32_t uhf_first_channel = 13;
+constexpr int32_t uhf_last_channel = 62;
+constexpr int32_t uhf_first_centre = 473 * 7 + 1;
+constexpr int32_t uhf_spacing = 6 * 7;
+
+} // namespace
+
+network_kind network_kind_of(int32_t network_id, delivery_presence delivery) {
+    if (network_id == bs_network_id) {
+        return network_kind::bs;
+    }
+    for (const int32_t id : cs_110_network_ids) {
+        if (network_id == id) {
+            return network_kind::cs_110;
+        }
+    }
+    if (delivery.satellite) {
+        return network_kind::other_satellite;
+    }
+    if (delivery.terrestrial) {
+        return network_kind::terrestrial;
+    }
+    if (delivery.cable) {
+        return network_kind::cable;
+    }
+    return network_kind::unknown;
+}
+
+std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id) {
+    char id[16];
+    const int32_t transponder = transponder_number(transport_stream_id);
+    if (kind == network_kind::bs) {
+        std::snprintf(id, sizeof id, "BS%02d_%d", transponder,
+                      relative_stream_number(transport_stream_id));
+        return id;
+    }
+    if (kind == network_kind::cs_110) {
+        std::snprintf(id, sizeof id, "CS%d", transponder);
+        return id;
+    }
+    return {};
+}
+
+int32_t uhf_channel(int32_t frequency) {
+    // Half a raster step either side of a centre belongs to that channel.
+    const int32_t offset = frequency - uhf_first_centre + uhf_spacing / 2;
+    if (offset < 0) {
+        return -1;
+    }
+    const int32_t channel = uhf_first_channel + offset / uhf_spacing;
+    return channel <= uhf_last_channel ? channel : -1;
+}
+
+int64_t terrestrial_frequency_khz(int32_t frequency) {
+    return (int64_t{frequency} * 1000 + 3) / 7;
+}
+
+int64_t cable_frequency_khz(int32_t frequency) {
+    return int64_t{frequency} / 10;
+}
+
+int64_t satellite_frequency_khz(int32_t frequency) {
+    return int64_t{frequency} * 10;
+}
+
+int64_t satellite_intermediate_frequency_khz(int32_t frequency) {
+    return (int64_t{frequency} - local_oscillator_frequency) * 10;
+}

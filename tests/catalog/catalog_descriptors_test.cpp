@@ -1,0 +1,75 @@
+// The descriptor decoders read nothing beyond a body and refuse one too short for its fields.
+#include "catalog/catalog_descriptors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using body = std::vector<uint8_t>;
+
+// A cable delivery body: 405 MHz, RS(204/188), 256-QAM, 5.274 Msymbol/s, no inner code.
+const body cable = {0x04, 0x05, 0x00, 0x00, 0xFF, 0xF2, 0x05, 0x00, 0x52, 0x74, 0x0F};
+
+// A terrestrial delivery body: area code 0xAAC, guard interval 1/8, mode 3, two frequencies.
+const body terrestrial = {0xAA, 0xCA, 0x0E, 0x16, 0x0F, 0xBA};
+
+// A TS information body: key 9, a 2-byte name, two transmission types of 2 and 1 services.
+const body ts_info = {0x09, 0x0A, 'N',  'M',  0x0F, 0x02, 0x5C,
+                      0x38, 0x5C, 0x39, 0xAF, 0x01, 0x5D, 0xB8};
+
+std::span<const uint8_t> first(const body& bytes, size_t count) {
+    return std::span<const uint8_t>(bytes).first(count);
+}
+
+} // namespace
+
+TEST(catalog_descriptors, cable_delivery_needs_its_eleven_bytes) {
+    cable_delivery_system decoded{};
+    ASSERT_TRUE(cable_delivery_system_read(cable, decoded));
+    EXPECT_EQ(decoded.frequency, 4050000);
+    EXPECT_EQ(decoded.FEC_outer, 2);
+    EXPECT_EQ(decoded.modulation, 5);
+    EXPECT_EQ(decoded.symbol_rate, 52740);
+    EXPECT_EQ(decoded.FEC_inner, 15);
+    EXPECT_FALSE(cable_delivery_system_read(first(cable, 10), decoded));
+}
+
+TEST(catalog_descriptors, terrestrial_delivery_takes_every_whole_frequency) {
+    terrestrial_delivery_system decoded{};
+    ASSERT_TRUE(terrestrial_delivery_system_read(terrestrial, decoded));
+    EXPECT_EQ(decoded.area_code, 0xAAC);
+    EXPECT_EQ(decoded.guard_interval, 2);
+    EXPECT_EQ(decoded.transmission_mode, 2);
+    EXPECT_EQ(decoded.frequencies, (std::vector<int32_t>{0x0E16, 0x0FBA}));
+    ASSERT_TRUE(terrestrial_delivery_system_read(first(terrestrial, 5), decoded));
+    EXPECT_EQ(decoded.frequencies, (std::vector<int32_t>{0x0E16})); // a lone byte is not one
+    ASSERT_TRUE(terrestrial_delivery_system_read(first(terrestrial, 2), decoded));
+    EXPECT_TRUE(decoded.frequencies.empty());
+    EXPECT_FALSE(terrestrial_delivery_system_read(first(terrestrial, 1), decoded));
+}
+
+TEST(catalog_descriptors, ts_information_refuses_a_body_that_ends_inside_its_loops) {
+    ts_information decoded{};
+    ASSERT_TRUE(ts_information_read(ts_info, {}, decoded));
+    EXPECT_EQ(decoded.remote_control_key_id, 9);
+    EXPECT_EQ(decoded.ts_name.bytes, (body{'N', 'M'}));
+    ASSERT_EQ(decoded.transmission_types.size(), 2u);
+    EXPECT_EQ(decoded.transmission_types[0].transmission_type_info, 0x0F);
+    EXPECT_EQ(decoded.transmission_types[0].service_ids, (std::vector<int32_t>{0x5C38, 0x5C39}));
+    EXPECT_EQ(decoded.transmission_types[1].service_ids, (std::vector<int32_t>{0x5DB8}));
+    for (const size_t cut : {size_t{13}, size_t{9}, size_t{3}, size_t{1}}) {
+        EXPECT_FALSE(ts_information_read(first(ts_info, cut), {}, decoded)) << cut;
+    }
+}
+
+TEST(catalog_descriptors, service_list_takes_every_whole_entry) {
+    const body list = {0x00, 0x65, 0x01, 0x00, 0x66, 0xC0, 0x00, 0x67};
+    std::vector<service_list_entry> entries;
+    service_list_read(list, entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].service_id, 0x66);
+    EXPECT_EQ(entries[1].service_type, 0xC0);
+}

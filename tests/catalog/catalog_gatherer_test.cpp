@@ -1,0 +1,322 @@
+// The gathering of every section of the NIT and SDT sub-tables, checked, and the catalogue built
+// from them, over streams written by the stream builder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_build.h"
+#include "catalog_fixture.h"
+
+namespace sb = stream_builder;
+using namespace catalog_fixture;
+
+namespace {
+
+constexpr int nit_pid = 0x0010;
+constexpr int sdt_pid = 0x0011;
+constexpr int bs = 4;
+
+const sb::bytes bs_delivery = sb::satellite_delivery_descriptor(sb::satellite_delivery{});
+
+// The parts one after another.
+sb::bytes joined(std::initializer_list<sb::bytes> parts) {
+    sb::bytes all;
+    for (const sb::bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// A NIT section of network_id listing the entries.
+sb::bytes nit(int table_id, int network_id, int section_number, int last_section_number,
+              std::vector<sb::nit_entry> entries, sb::bytes network_descriptors = {}) {
+    return sb::nit_section(network_id, entries,
+                           section_of(table_id, network_id, section_number, last_section_number),
+                           network_descriptors);
+}
+
+// An SDT section of transport_stream_id in network original_network_id with one named service
+// per service id.
+sb::bytes sdt(int table_id, int original_network_id, int transport_stream_id, int section_number,
+              int last_section_number, std::vector<int> service_ids, int version_number = 0) {
+    std::vector<sb::sdt_service> services;
+    for (const int service_id : service_ids) {
+        sb::sdt_service service;
+        service.service_id = service_id;
+        service.descriptors = service_named(1, "P", "S" + std::to_string(service_id));
+        services.push_back(service);
+    }
+    return sb::sdt_section(section_of(table_id, transport_stream_id, section_number,
+                                      last_section_number, version_number),
+                           original_network_id, services);
+}
+
+// The stream of the sections, each on its PID in its own packets, in the order given.
+sb::bytes stream_of(std::vector<std::pair<int, sb::bytes>> sections) {
+    sb::stream stream;
+    for (const auto& [pid, section] : sections) {
+        stream.add_section(pid, section);
+    }
+    return stream.data;
+}
+
+catalog gather(const sb::bytes& data, fed& result, const catalog_options& options = {}) {
+    auto gatherer = gatherer_with(options);
+    result = feed(*gatherer, data);
+    return catalog_build(*gatherer);
+}
+
+} // namespace
+
+// A NIT in two sections and an SDT in three, with another transport stream's SDT other between
+// them: complete in the packet of the last section, and every section's content is there.
+TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet) {
+    const sb::bytes name = sb::descriptor(0x40, ascii_text("BS"));
+    const std::vector<std::pair<int, sb::bytes>> sections = {
+        {nit_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, joined({bs_delivery})}}, name)},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 2, {101})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 2, {102, 103})},
+        {nit_pid, nit(0x40, bs, 1, 1, {{0x4011, bs, bs_delivery}})},
+        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+    };
+    sb::bytes data = stream_of(sections);
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.packets, 6u);
+    EXPECT_TRUE(built.complete);
+    EXPECT_EQ(built.statistics.sections_taken, 6);
+    ASSERT_EQ(built.networks.size(), 1u);
+    const catalog_network& network = built.networks[0];
+    EXPECT_EQ(network.nit.table_id, 0x40);
+    EXPECT_EQ(network.nit.last_section_number, 1);
+    EXPECT_EQ(network.network_name->text, "BS");
+    ASSERT_EQ(network.transport_streams.size(), 2u);
+    const catalog_transport_stream& first = network.transport_streams[0];
+    EXPECT_EQ(first.channel_id, "BS01_0");
+    EXPECT_EQ(first.sdt.table_id, 0x42);
+    EXPECT_EQ(service_ids(first), (std::vector<int32_t>{101, 102, 103, 104}));
+    EXPECT_EQ(first.services[2].service_descriptor->service_name.text, "S103");
+    EXPECT_EQ(first.services[2].service_descriptor->service_provider_name.text, "P");
+    EXPECT_EQ(network.transport_streams[1].sdt.table_id, 0x46);
+    EXPECT_EQ(service_ids(network.transport_streams[1]), (std::vector<int32_t>{111}));
+
+    // Cut before the last SDT section, the catalogue names that section as missing.
+    data.resize(5 * 188);
+    const catalog cut = gather(data, result);
+    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(cut.complete);
+    ASSERT_EQ(cut.missing.sdt_sections.size(), 1u);
+    const catalog_missing_section& missing = cut.missing.sdt_sections[0];
+    EXPECT_EQ(missing.table_id, 0x42);
+    EXPECT_EQ(missing.table_id_extension, 0x4010);
+    EXPECT_EQ(missing.original_network_id, bs);
+    EXPECT_EQ(missing.section_number, 2);
+    EXPECT_TRUE(cut.missing.nit_sections.empty() && cut.missing.sdts.empty());
+    EXPECT_EQ(cut.networks[0].transport_streams[0].sdt.missing_sections, (std::vector<int32_t>{2}));
+
+    // Without its second NIT section, that section is missing and the stream it lists unknown.
+    const sb::bytes first_nit_only =
+        stream_of({sections[0], sections[1], sections[2], sections[5]});
+    const catalog half = gather(first_nit_only, result);
+    EXPECT_FALSE(half.complete);
+    ASSERT_EQ(half.missing.nit_sections.size(), 1u);
+    EXPECT_EQ(half.missing.nit_sections[0].section_number, 1);
+    EXPECT_EQ(half.networks[0].transport_streams.size(), 1u);
+}
+
+// Sections packed one behind the other in the packets of their PID, as multiplexers send them,
+// are each taken; the verdict comes in the packet that holds the last of them.
+TEST(catalog_gatherer, packed_sections_are_each_taken) {
+    sb::stream stream;
+    stream.add_section(
+        nit_pid,
+        nit(0x40, bs, 0, 0,
+            {{0x4010, bs, bs_delivery}, {0x4011, bs, bs_delivery}, {0x4012, bs, bs_delivery}}));
+    const std::vector<sb::bytes> sdts = {
+        sdt(0x42, bs, 0x4010, 0, 1, {101, 102, 103, 104, 105, 106, 107, 108, 109}),
+        sdt(0x42, bs, 0x4010, 1, 1, {110}),
+        sdt(0x46, bs, 0x4011, 0, 0, {111, 112, 113, 114, 115, 116, 117, 118, 119}),
+        sdt(0x46, bs, 0x4012, 0, 0, {121, 122, 123, 124, 125, 126, 127, 128, 129}),
+    };
+    stream.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+    const uint64_t packets = stream.data.size() / 188;
+    stream.add_null();
+    fed result;
+    const catalog built = gather(stream.data, result);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.packets, packets);
+    EXPECT_EQ(built.statistics.sections_taken, 5);
+    EXPECT_EQ(service_ids(built.networks[0].transport_streams[2]).size(), 9u);
+}
+
+// A new version_number starts the sub-table again: the sections of the old version are dropped.
+TEST(catalog_gatherer, a_new_version_starts_the_sub_table_again) {
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(built.statistics.version_changes, 1);
+    const catalog_transport_stream& stream = built.networks[0].transport_streams[0];
+    EXPECT_EQ(stream.sdt.version_number, 1);
+    EXPECT_EQ(service_ids(stream), (std::vector<int32_t>{201, 202}));
+}
+
+// A section with a wrong CRC_32 is dropped and counted, and its repetition taken; sections that
+// are not current, of other tables or repeated are passed over and counted.
+TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
+    sb::bytes damaged = sdt(0x42, bs, 0x4010, 0, 0, {101});
+    damaged[damaged.size() - 8] ^= 0x01; // in the service name
+    sb::section_fields next = section_of(0x42, 0x4010, 0, 0, 1);
+    next.current_next_indicator = 0;
+    sb::sdt_service next_service;
+    next_service.service_id = 999;
+    const sb::bytes nit_section = nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}});
+    const sb::bytes data = stream_of({
+        {nit_pid, nit_section},
+        {nit_pid, nit_section},
+        {sdt_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
+        {sdt_pid, sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
+        {sdt_pid, damaged},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.packets, 6u);
+    EXPECT_EQ(built.statistics.crc_failures, 1);
+    EXPECT_EQ(built.statistics.sections_not_current, 1);
+    EXPECT_EQ(built.statistics.sections_other, 1);
+    EXPECT_EQ(built.statistics.sections_repeated, 1);
+    EXPECT_EQ(built.statistics.sections_taken, 2);
+    const catalog_transport_stream& stream = built.networks[0].transport_streams[0];
+    EXPECT_EQ(service_ids(stream), (std::vector<int32_t>{101}));
+    EXPECT_EQ(stream.services[0].service_descriptor->service_name.text, "S101");
+}
+
+// The NIT other is gathered only when asked for; then its transport streams need SDTs too.
+TEST(catalog_gatherer, nit_other_when_asked_for) {
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {nit_pid, nit(0x41, 6, 0, 0, {{0x6020, 6, bs_delivery}})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+    });
+    fed result;
+    const catalog actual_only = gather(data, result);
+    EXPECT_EQ(result.packets, 3u);
+    EXPECT_EQ(actual_only.statistics.sections_other, 1);
+    ASSERT_EQ(actual_only.networks.size(), 1u);
+
+    const catalog with_other = gather(data, result, {.nit_other = true});
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.packets, 4u);
+    ASSERT_EQ(with_other.networks.size(), 2u);
+    const catalog_network& other = with_other.networks[1];
+    EXPECT_EQ(other.nit.table_id, 0x41);
+    EXPECT_EQ(other.kind, network_kind::cs_110);
+    EXPECT_EQ(other.transport_streams[0].channel_id, "CS2");
+    EXPECT_EQ(service_ids(other.transport_streams[0]), (std::vector<int32_t>{601}));
+
+    // Asked for and absent, the NIT other is missing.
+    const catalog none = gather(stream_of({{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})},
+                                           {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}}),
+                                result, {.nit_other = true});
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(none.missing.nit_other);
+    EXPECT_FALSE(none.missing.nit_actual);
+}
+
+// A transport stream that no SDT describes keeps the services of the NIT's service list, and a
+// service only in the service list joins those of the SDT.
+TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt) {
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0,
+                      {{0x4010, bs, joined({bs_delivery, service_list({{101, 1}, {102, 2}})})},
+                       {0x4011, bs, service_list({{111, 0xC0}})}})},
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(built.complete);
+    ASSERT_EQ(built.missing.sdts.size(), 1u);
+    EXPECT_EQ(built.missing.sdts[0].network_id, bs);
+    EXPECT_EQ(built.missing.sdts[0].transport_stream_id, 0x4011);
+    EXPECT_EQ(built.missing.sdts[0].original_network_id, bs);
+    const catalog_transport_stream& described = built.networks[0].transport_streams[0];
+    ASSERT_EQ(service_ids(described), (std::vector<int32_t>{101, 102}));
+    EXPECT_TRUE(described.services[0].in_sdt && described.services[0].in_service_list);
+    EXPECT_FALSE(described.services[1].in_sdt);
+    EXPECT_EQ(described.services[1].service_type, 2);
+    EXPECT_EQ(described.services[1].running_status, -1);
+    const catalog_transport_stream& undescribed = built.networks[0].transport_streams[1];
+    EXPECT_EQ(undescribed.sdt.table_id, -1);
+    ASSERT_EQ(service_ids(undescribed), (std::vector<int32_t>{111}));
+    EXPECT_EQ(undescribed.services[0].service_type, 0xC0);
+    EXPECT_EQ(undescribed.channel_id, "BS01_1");
+    EXPECT_EQ(undescribed.frequency_khz, -1);
+}
+
+// Without a NIT the catalogue holds the SDTs' transport streams alone, marked incomplete.
+TEST(catalog_gatherer, a_recording_without_nit) {
+    const sb::bytes data = stream_of({
+        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 1, {111})},
+        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.packets, 3u);
+    EXPECT_FALSE(built.complete);
+    EXPECT_TRUE(built.missing.nit_actual);
+    // Only what a NIT lists is owed: the SDT section missing here is not counted against it.
+    EXPECT_TRUE(built.missing.sdt_sections.empty());
+    ASSERT_EQ(built.networks.size(), 2u);
+    EXPECT_EQ(built.networks[0].network_id, bs);
+    EXPECT_EQ(built.networks[0].nit.table_id, -1);
+    ASSERT_EQ(built.networks[0].transport_streams.size(), 2u);
+    const catalog_transport_stream& first = built.networks[0].transport_streams[0];
+    EXPECT_FALSE(first.in_nit);
+    EXPECT_EQ(first.kind, network_kind::bs);
+    EXPECT_EQ(first.channel_id, "BS01_0");
+    EXPECT_EQ(built.networks[0].transport_streams[1].sdt.missing_sections,
+              (std::vector<int32_t>{1}));
+    EXPECT_EQ(built.networks[1].transport_streams[0].channel_id, "CS2");
+}
+
+// A second recording adds its tables to the first's; each recording stops when its own tables
+// are complete, and one that repeats complete tables stops at once.
+TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
+    const sb::bytes first = stream_of({
+        {nit_pid, nit(0x40, 0x7FE0, 0, 0, {{0x7FE0, 0x7FE0, {}}})},
+        {sdt_pid, sdt(0x42, 0x7FE0, 0x7FE0, 0, 0, {1024})},
+    });
+    const sb::bytes second = stream_of({
+        {nit_pid, nit(0x40, 0x7FE8, 0, 0, {{0x7FE8, 0x7FE8, {}}})},
+        {sdt_pid, sdt(0x42, 0x7FE8, 0x7FE8, 0, 0, {1032})},
+    });
+    auto gatherer = gatherer_with();
+    EXPECT_TRUE(feed(*gatherer, first, "first").complete);
+    EXPECT_TRUE(feed(*gatherer, second, "second").complete);
+    const fed again = feed(*gatherer, first, "again");
+    EXPECT_TRUE(again.complete);
+    EXPECT_EQ(again.packets, 1u);
+    const catalog built = catalog_build(*gatherer);
+    EXPECT_TRUE(built.complete);
+    ASSERT_EQ(built.networks.size(), 2u);
+    EXPECT_EQ(built.recordings.size(), 3u);
+    EXPECT_EQ(built.recordings[2].statistics.sections_repeated, 1);
+    EXPECT_EQ(built.recordings[1].packets, 2u);
+    EXPECT_EQ(built.recordings[1].packet_size, 188);
+    EXPECT_EQ(built.statistics.sections_taken, 4);
+}

@@ -1,0 +1,76 @@
+#include "ts/byte_view.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Six bytes, and a view of the first four: the two behind it stand for the bytes that follow a
+// section in its buffer, which no read through the view may return.
+const std::array<uint8_t, 6> held = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD};
+const byte_view four{std::span<const uint8_t>(held).first(4)};
+
+TEST(byte_view, reads_inside_the_view_and_gives_0_outside_it) {
+    EXPECT_EQ(byte_view_u16(four, 0), 0x1234u);
+    EXPECT_EQ(byte_view_u12(four, 1), 0x456u);
+    EXPECT_EQ(byte_view_u32(four, 0), 0x12345678u);
+    EXPECT_EQ(byte_view_u8(four, 4), 0u);
+    EXPECT_EQ(byte_view_u8(four, -1), 0u);
+    EXPECT_EQ(byte_view_u16(four, 3), 0x7800u);
+    EXPECT_TRUE(byte_view_has(four, 0, 4));
+    EXPECT_FALSE(byte_view_has(four, 1, 4));
+    EXPECT_FALSE(byte_view_has(four, 4, -1));
+}
+
+TEST(byte_cursor, a_read_past_the_run_reads_nothing_and_every_later_read_fails) {
+    byte_cursor cursor = byte_cursor_at(four, 1);
+    EXPECT_EQ(byte_cursor_u16(cursor), 0x3456u);
+    EXPECT_FALSE(cursor.error);
+    EXPECT_EQ(byte_cursor_u16(cursor), 0u); // one byte left: none is taken
+    EXPECT_TRUE(cursor.error);
+    EXPECT_EQ(cursor.position, 3);
+    EXPECT_EQ(byte_cursor_u8(cursor), 0u); // the error sticks, though this byte lies in the run
+    EXPECT_TRUE(byte_cursor_bytes(cursor, 0).empty());
+}
+
+TEST(byte_cursor, a_window_is_cut_back_to_the_view) {
+    struct case_t {
+        int64_t start;
+        int64_t length;
+        std::vector<uint8_t> bytes; // all the window yields
+    };
+    const case_t cases[] = {
+        {1, 2, {0x34, 0x56}}, {1, 200, {0x34, 0x56, 0x78}}, // a length past the view's end
+        {0, 0, {}},           {4, 2, {}},                   // starts at the view's end
+        {9, 2, {}},                                         // starts behind it
+        {1, -3, {}},
+    };
+    for (const case_t& c : cases) {
+        byte_cursor window = byte_cursor_window(four, c.start, c.length);
+        std::vector<uint8_t> read;
+        while (true) {
+            const uint32_t byte = byte_cursor_u8(window);
+            if (window.error) {
+                break;
+            }
+            read.push_back(static_cast<uint8_t>(byte));
+        }
+        EXPECT_EQ(read, c.bytes) << c.start << "+" << c.length;
+    }
+}
+
+TEST(byte_cursor, skipping_past_the_run_sets_the_error) {
+    byte_cursor cursor = byte_cursor_window(four, 0, 3);
+    byte_cursor_skip(cursor, 3);
+    EXPECT_FALSE(cursor.error);
+    byte_cursor_skip(cursor, 1);
+    EXPECT_TRUE(cursor.error);
+    byte_cursor taken = byte_cursor_at(four, 2);
+    const std::span<const uint8_t> bytes = byte_cursor_bytes(taken, 2);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), (std::vector<uint8_t>{0x56, 0x78}));
+}
+
+} // namespace
