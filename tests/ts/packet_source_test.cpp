@@ -621,3 +621,31 @@ TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
         EXPECT_EQ(out.skipped_bytes, 0u);
     }
 }
+
+TEST(packet_source, damage_and_size_changes_at_the_end_of_a_window_lose_no_packet) {
+    // A change of packet size, behind garbage or none, at points around the first window's end,
+    // where the mapping moves on and the read buffer is refilled.
+    const size_t window = static_cast<size_t>(packet_source_read_size);
+    const sb::bytes stream = mixed_stream(7000);
+    for (const int size : {188, 192, 204}) {
+        const int tail_size = size == 188 ? 204 : 188;
+        for (const int shift : {-1300, -300, -190, -4, 0, 3, 150, 187, 200, 1000}) {
+            for (const size_t garbage : {size_t{0}, size_t{1}, size_t{500}}) {
+                const size_t target = static_cast<size_t>(static_cast<long>(window) + shift);
+                const size_t units = (target - garbage) / static_cast<size_t>(size);
+                const auto middle = stream.begin() + static_cast<std::ptrdiff_t>(units * 188);
+                const sb::bytes head(stream.begin(), middle);
+                const sb::bytes tail(middle, stream.end());
+                sb::bytes bytes = frame(head, size, 5, false);
+                bytes.insert(bytes.end(), garbage, uint8_t{0x5A});
+                const sb::bytes framed_tail = frame(tail, tail_size, 6, false);
+                bytes.insert(bytes.end(), framed_tail.begin(), framed_tail.end());
+                const scan out = scan_bytes(bytes, packet_source_options{});
+                EXPECT_TRUE(out.packets == unframed(stream))
+                    << size << " shift " << shift << " garbage " << garbage << ": "
+                    << out.packets.size() << " packets";
+                EXPECT_EQ(out.packet_size, tail_size);
+            }
+        }
+    }
+}
