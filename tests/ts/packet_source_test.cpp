@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -384,6 +385,12 @@ TEST(packet_source, pipes_fifos_and_standard_input_fed_in_small_pieces_give_the_
             EXPECT_EQ(piped.bytes_read, bytes.size());
             EXPECT_EQ(piped.end_reason, packet_source_end::end_of_input);
         }
+        // With a time limit, a FIFO is opened without waiting for its writer.
+        packet_source_options bounded = catalogue_options();
+        bounded.time_limit = std::chrono::minutes(1);
+        const scan fifo = scan_pipe(bytes, pipe_kind::fifo, bounded);
+        EXPECT_EQ(fifo.packets, file.packets) << size;
+        EXPECT_EQ(fifo.end_reason, packet_source_end::end_of_input);
     }
 }
 
@@ -417,6 +424,27 @@ TEST(packet_source, a_time_limit_ends_a_pipe_that_stays_silent) {
     EXPECT_EQ(out.last_result, 0);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+TEST(packet_source, a_time_limit_ends_a_fifo_that_no_writer_opens) {
+    const std::string path = sb::temp_directory() + "/silent.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    packet_source_options options = catalogue_options();
+    options.time_limit = std::chrono::milliseconds(20);
+    auto scanned = std::async(std::launch::async, [&] {
+        packet_source source;
+        EXPECT_TRUE(packet_source_open(source, path, options)) << source.error.message;
+        return scan_source(source);
+    });
+    // Should the source wait for a writer past its limit, one comes, so that the test fails
+    // rather than hangs.
+    if (scanned.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the open waited for a writer past the time limit";
+    }
+    const scan out = scanned.get();
+    EXPECT_EQ(out.packets.size(), 0u);
+    EXPECT_EQ(out.end_reason, packet_source_end::time_limit);
 }
 
 TEST(packet_source, errors_name_the_input_and_the_reason) {
