@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -201,6 +202,60 @@ TEST(scan_loop, offering_the_stages_only_their_packets_changes_nothing_they_do) 
             if (seed == 0) {
                 EXPECT_NE(own.first, "");
             }
+        }
+    }
+}
+
+TEST(scan_loop, a_packet_of_a_pid_no_stage_reads_makes_a_waiting_record_idle) {
+    // While the table is empty the service stage drops the SDT section it completes, and its
+    // record then waits, finished or with a packed section behind it, for the next packet: a
+    // video packet, which no stage reads. Only after it can the record begin the SDT section of
+    // the next packet, which completes once the NIT has filled the table.
+    sb::satellite_delivery delivery;
+    delivery.frequency = 1172748;
+    const sb::nit_entry entry{0x4010, 4, sb::satellite_delivery_descriptor(delivery)};
+    sb::section_fields other_fields;
+    other_fields.table_id = 0x46;
+    other_fields.table_id_extension = 0x4011;
+    const sb::sdt_service other_service{.service_id = 200, .descriptors = {}};
+    const sb::bytes other = sb::sdt_section(other_fields, 4, std::span(&other_service, 1));
+    sb::section_fields actual_fields;
+    actual_fields.table_id = 0x42;
+    actual_fields.table_id_extension = 0x4010;
+    std::vector<sb::sdt_service> services;
+    for (int index = 0; index < 12; ++index) {
+        const uint8_t name[] = {0x0E, static_cast<uint8_t>('A' + index), 'Q', 'Z', 'X'};
+        services.push_back(
+            {.service_id = 101 + index, .descriptors = sb::service_descriptor(1, {}, name)});
+    }
+    const sb::bytes actual = sb::sdt_section(actual_fields, 4, services);
+    for (const sb::section_packing packing :
+         {sb::section_packing::one_per_packet, sb::section_packing::packed}) {
+        sb::stream stream;
+        // Packed, the second section waits in the packet; else the first ends the packet.
+        const sb::bytes dropped[] = {other, other};
+        int counter = 0;
+        const std::vector<sb::packet> ahead = sb::packetise(0x11, counter, dropped, packing);
+        stream.add(std::span(ahead).first(1));
+        sb::packet_fields video;
+        video.pid = 0x100;
+        stream.add(sb::build_packet(video));
+        const sb::bytes wanted[] = {actual};
+        const std::vector<sb::packet> gathered = sb::packetise(0x11, counter, wanted);
+        ASSERT_GT(gathered.size(), 1u);
+        stream.add(gathered.front());
+        stream.add_section(0x10, sb::nit_section(4, std::span(&entry, 1)));
+        stream.add(std::span(gathered).subspan(1));
+        stream.add_null();
+        for (int32_t run_mode = 3; run_mode <= 5; ++run_mode) {
+            SCOPED_TRACE("mode " + std::to_string(run_mode));
+            const auto every = scan_with_stages(stream.data, run_mode, true);
+            const auto own = scan_with_stages(stream.data, run_mode, false);
+            EXPECT_EQ(own.first, every.first);
+            // Twelve service lines, behind the NIT line in mode 4.
+            EXPECT_EQ(std::count(own.first.begin(), own.first.end(), '\n'),
+                      run_mode == 4 ? 13 : 12);
+            EXPECT_EQ(own.second, every.second);
         }
     }
 }
