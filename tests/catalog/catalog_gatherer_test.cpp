@@ -320,3 +320,22 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     EXPECT_EQ(built.recordings[1].packet_size, 188);
     EXPECT_EQ(built.statistics.sections_taken, 4);
 }
+
+// A descriptor whose length runs past the end of its entry's descriptor loop is not decoded: its
+// body would be read from the next entry's bytes. The walk of the entries goes on behind the loop.
+TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
+    const sb::bytes listed = {0x00, 0x65, 0x01}; // service 101, a digital television service
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0,
+                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
+                       {0x4011, bs, service_list({{111, 1}})}},
+                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    ASSERT_EQ(built.networks.size(), 1u);
+    EXPECT_FALSE(built.networks[0].network_name.has_value());
+    ASSERT_EQ(built.networks[0].transport_streams.size(), 2u);
+    EXPECT_TRUE(service_ids(built.networks[0].transport_streams[0]).empty());
+    EXPECT_EQ(service_ids(built.networks[0].transport_streams[1]), (std::vector<int32_t>{111}));
+}
