@@ -339,3 +339,22 @@ TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
     EXPECT_TRUE(service_ids(built.networks[0].transport_streams[0]).empty());
     EXPECT_EQ(service_ids(built.networks[0].transport_streams[1]), (std::vector<int32_t>{111}));
 }
+
+// A service descriptor whose name lengths run past its descriptor_length is not decoded from the
+// bytes behind it; the next service descriptor of the service is taken.
+TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded) {
+    sb::sdt_service service;
+    service.service_id = 101;
+    service.descriptors =
+        joined({sb::descriptor(0x48, sb::bytes{0x01, 0x00, 0x02}), service_named(1, "P", "S")});
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {sdt_pid, sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    const catalog_service& taken = built.networks[0].transport_streams[0].services.at(0);
+    ASSERT_TRUE(taken.service_descriptor.has_value());
+    EXPECT_EQ(taken.service_descriptor->service_provider_name.text, "P");
+    EXPECT_EQ(taken.service_descriptor->service_name.text, "S");
+}
