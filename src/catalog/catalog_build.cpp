@@ -130,7 +130,7 @@ catalog_network network_of(const gathered_sub_table& nit, const arib_utf8_option
     network.nit = sub_table_status(nit);
     for (const std::vector<uint8_t>& section : nit.sections) {
         nit_walk walk{};
-        if (section.empty() || !nit_walk_start(walk, byte_view{section})) {
+        if (section.empty() || !nit_walk_start(walk, gathered_section_view(section))) {
             continue;
         }
         descriptor found{};
@@ -159,7 +159,7 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
     stream.sdt = sub_table_status(sdt);
     for (const std::vector<uint8_t>& section : sdt.sections) {
         sdt_walk walk{};
-        if (section.empty() || !sdt_walk_start(walk, byte_view{section})) {
+        if (section.empty() || !sdt_walk_start(walk, gathered_section_view(section))) {
             continue;
         }
         sdt_service entry{};

@@ -358,3 +358,18 @@ TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded
     EXPECT_EQ(taken.service_descriptor->service_provider_name.text, "P");
     EXPECT_EQ(taken.service_descriptor->service_name.text, "S");
 }
+
+// The sections taken have a checked CRC_32, which is no part of their loops: a service loop of
+// three bytes holds no service, where reading on into the CRC_32 would make one up.
+TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
+    const sb::bytes short_loop = {0x00, bs, 0xFF, 0x00, 0x65, 0xFF}; // onid, reserved, 3 bytes
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {sdt_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(built.networks.size(), 1u);
+    EXPECT_TRUE(service_ids(built.networks[0].transport_streams.at(0)).empty());
+}
