@@ -16,6 +16,7 @@ runs=${2:-9}
 satsi=${SATSI_BINARY:-$build_dir/satsi}
 big=$build_dir/bench/worst_case.ts
 small=$build_dir/bench/worst_case_16MiB.ts
+packed=$build_dir/bench/packed_sections_64MiB.ts
 empty=$build_dir/bench/empty.ts
 shim=$build_dir/bench/libsatsi_count_allocations.so
 
@@ -26,6 +27,7 @@ if [ -z "${SATSI_BENCH_BUILT:-}" ]; then
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time"; exit 2; }
 "$build_dir/bench/satsi_bench_stream" "$small" 16
+"$build_dir/bench/satsi_bench_stream" "$packed" 64 packed
 : >"$empty"
 
 size=$(stat -c %s "$big")
@@ -68,6 +70,7 @@ blocks_times=()
 reader_times=()
 map_times=()
 read_times=()
+table_times=()
 for ((run = 0; run < runs; run++)); do
   cat_times+=("$(time_us cat "$big")")
   satsi_times+=("$(time_us "$satsi" "$big" 4)")
@@ -75,6 +78,7 @@ for ((run = 0; run < runs; run++)); do
   reader_times+=("$(time_us "$floor" "$big" reader)")
   map_times+=("$(time_us "$source_scan" "$big" map)")
   read_times+=("$(time_us "$source_scan" "$big" read)")
+  table_times+=("$(time_us "$floor" "$big" table-pids)")
 done
 cat_us=$(printf '%s\n' "${cat_times[@]}" | median)
 satsi_us=$(printf '%s\n' "${satsi_times[@]}" | median)
@@ -82,18 +86,20 @@ blocks_us=$(printf '%s\n' "${blocks_times[@]}" | median)
 reader_us=$(printf '%s\n' "${reader_times[@]}" | median)
 map_us=$(printf '%s\n' "${map_times[@]}" | median)
 read_us=$(printf '%s\n' "${read_times[@]}" | median)
+table_us=$(printf '%s\n' "${table_times[@]}" | median)
 echo "== wall time, median of $runs alternating runs on the cached file"
 echo "cat   runs (us): ${cat_times[*]}"
 echo "satsi runs (us): ${satsi_times[*]}"
 awk -v c="$cat_us" -v s="$satsi_us" -v n="$size" -v p="$packets" 'BEGIN {
   printf "cat FILE > /dev/null : %8.1f ms  %6.2f GB/s\n", c / 1000, n / c / 1000
   printf "satsi FILE 4         : %8.1f ms  %6.2f GB/s  %5.1f ns/packet\n", s / 1000, n / s / 1000, s * 1000 / p
-  printf "ratio satsi / cat    : %8.2f (target 2.0, stretch 1.5)\n", s / c
+  printf "ratio satsi / cat    : %8.2f (target 1.5)\n", s / c
 }'
 echo "== the lower layers alone (128 KiB stdio buffer), as ratios to cat"
-awk -v c="$cat_us" -v b="$blocks_us" -v r="$reader_us" 'BEGIN {
-  printf "2048-byte block reads only : %8.1f ms  %5.2f\n", b / 1000, b / c
-  printf "ts_reader_next, no stage   : %8.1f ms  %5.2f\n", r / 1000, r / c
+awk -v c="$cat_us" -v b="$blocks_us" -v r="$reader_us" -v t="$table_us" 'BEGIN {
+  printf "2048-byte block reads only          : %8.1f ms  %5.2f\n", b / 1000, b / c
+  printf "ts_reader_next, no stage            : %8.1f ms  %5.2f\n", r / 1000, r / c
+  printf "the same, checks on 0x0010/0x0011   : %8.1f ms  %5.2f\n", t / 1000, t / c
 }'
 
 echo "== the packet source's full scan (PIDs 0x0010/0x0011 into section buffers), as ratios to cat"
@@ -102,6 +108,18 @@ echo "1 MiB read runs (us): ${read_times[*]}"
 awk -v c="$cat_us" -v m="$map_us" -v r="$read_us" 'BEGIN {
   printf "read-only mapping, 1 MiB windows : %8.1f ms  %5.2f (target 1.2)\n", m / 1000, m / c
   printf "read(2) of 1 MiB blocks          : %8.1f ms  %5.2f\n", r / 1000, r / c
+}'
+
+echo "== sections packed behind one another: NIT packets of 61 sections each, 64 MiB"
+cat "$packed" >/dev/null
+packed_times=()
+for ((run = 0; run < runs; run++)); do
+  packed_times+=("$(time_us "$satsi" "$packed" 4)")
+done
+packed_us=$(printf '%s\n' "${packed_times[@]}" | median)
+awk -v u="$packed_us" -v n="$(stat -c %s "$packed")" 'BEGIN {
+  p = n / 188
+  printf "satsi FILE 4 : %8.1f ms  %7.1f ns/packet  %5.1f ns/section\n", u / 1000, u * 1000 / p, u * 1000 / (p * 61)
 }'
 
 echo "== peak resident set size (/usr/bin/time -v)"

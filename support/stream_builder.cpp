@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace stream_builder {
@@ -370,6 +371,36 @@ void stream::add_null() {
     packet_fields f;
     f.pid = 0x1FFF;
     add(build_packet(f));
+}
+
+bytes damaged(std::span<const uint8_t> packets, uint32_t seed, int rate) {
+    std::mt19937 generator(seed);
+    const auto below = [&generator](size_t bound) { return generator() % bound; };
+    bytes out;
+    for (size_t offset = 0; offset + 188 <= packets.size(); offset += 188) {
+        bytes p(packets.begin() + static_cast<std::ptrdiff_t>(offset),
+                packets.begin() + static_cast<std::ptrdiff_t>(offset + 188));
+        switch (below(static_cast<size_t>(rate))) {
+        case 0: // dropped
+            continue;
+        case 1: // repeated
+            out.insert(out.end(), p.begin(), p.end());
+            break;
+        case 2:
+            p[1 + below(5)] ^= static_cast<uint8_t>(1u << below(8));
+            break;
+        case 3:
+            p[4 + below(184)] = static_cast<uint8_t>(generator());
+            break;
+        case 4:
+            out.insert(out.end(), 1 + below(7), static_cast<uint8_t>(0x40 + below(6)));
+            break;
+        default:
+            break;
+        }
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
 }
 
 bool write_file(const std::string& path, std::span<const uint8_t> data) {

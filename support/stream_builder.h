@@ -204,6 +204,11 @@ struct stream {
     void add_null();
 };
 
+// A copy of whole 188-byte packets damaged as recordings are, by a generator seeded with seed:
+// of every rate packets about one each is dropped, repeated, given a flipped bit in bytes 1 to 5
+// (header and adaptation field flags), given a changed payload byte, or preceded by junk bytes.
+bytes damaged(std::span<const uint8_t> packets, uint32_t seed, int rate = 20);
+
 // Writes bytes to path; false on failure.
 bool write_file(const std::string& path, std::span<const uint8_t> data);
 

@@ -24,9 +24,11 @@ std::vector<char32_t> unicode_of(iconv_t descriptor, const std::string& euc) {
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(converted->data());
     for (size_t offset = 0; offset + 4 <= converted->size(); offset += 4) {
+        const auto byte = [&](size_t index) {
+            return static_cast<uint32_t>(bytes[offset + index]);
+        };
         code_points.push_back(
-            static_cast<char32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-                                  static_cast<uint32_t>(bytes[offset + 3]) << 24));
+            static_cast<char32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
     }
     return code_points;
 }

@@ -585,6 +585,23 @@ sb::packet es_packet(multiplexer& mux, const es_share& es, int slot) {
     return sb::build_packet(f);
 }
 
+// The elementary stream of shares that the next packet slot goes to, drawn by weight; none, for
+// a null packet, with the share null_weight.
+const es_share* pick_share(noise& random, std::span<const es_share> shares, int null_weight) {
+    int total_weight = null_weight;
+    for (const es_share& es : shares) {
+        total_weight += es.weight;
+    }
+    int pick = static_cast<int>(random.next() % static_cast<uint32_t>(total_weight));
+    for (const es_share& es : shares) {
+        if (pick < es.weight) {
+            return &es;
+        }
+        pick -= es.weight;
+    }
+    return nullptr;
+}
+
 // The PSI of the recording and how often each table comes.
 std::vector<carousel> psi_carousels() {
     using enum sb::section_packing;
@@ -634,10 +651,7 @@ sb::bytes make_recording() {
         {0x0310, 0xC0, 3, 4, true},
         {0x0400, 0xBD, 2, 16, false},
     }};
-    int total_weight = 8; // the rest: null packets
-    for (const es_share& es : shares) {
-        total_weight += es.weight;
-    }
+    constexpr int null_weight = 8;
 
     // The recording begins in the middle of a PES packet of the main video stream and of an
     // SDT other group, as a recording started at any moment does.
@@ -687,15 +701,7 @@ sb::bytes make_recording() {
             }
             continue;
         }
-        int pick = static_cast<int>(mux.random.next() % static_cast<uint32_t>(total_weight));
-        const es_share* chosen = nullptr;
-        for (const es_share& es : shares) {
-            if (pick < es.weight) {
-                chosen = &es;
-                break;
-            }
-            pick -= es.weight;
-        }
+        const es_share* chosen = pick_share(mux.random, shares, null_weight);
         if (chosen == nullptr) {
             mux.out.add_null();
             continue;
@@ -916,10 +922,7 @@ sb::bytes multiplex(recording_plan plan) {
         shares.push_back({es.pid, es.stream_id, video ? 60 : 6, video ? 48 : 4,
                           es.pid == plan.programs.front().pcr_pid});
     }
-    int total_weight = 10; // the rest: null packets
-    for (const es_share& es : shares) {
-        total_weight += es.weight;
-    }
+    constexpr int null_weight = 10;
     multiplexer mux;
     for (int slot = 0; slot < plan.total_packets; ++slot) {
         for (const carousel& c : plan.carousels) {
@@ -943,15 +946,7 @@ sb::bytes multiplex(recording_plan plan) {
             mux.psi_queue.pop_front();
             continue;
         }
-        int pick = static_cast<int>(mux.random.next() % static_cast<uint32_t>(total_weight));
-        const es_share* chosen = nullptr;
-        for (const es_share& es : shares) {
-            if (pick < es.weight) {
-                chosen = &es;
-                break;
-            }
-            pick -= es.weight;
-        }
+        const es_share* chosen = pick_share(mux.random, shares, null_weight);
         if (chosen == nullptr) {
             mux.out.add_null();
         } else {

@@ -130,7 +130,7 @@ catalog_network network_of(const gathered_sub_table& nit, const arib_utf8_option
     network.nit = sub_table_status(nit);
     for (const std::vector<uint8_t>& section : nit.sections) {
         nit_walk walk{};
-        if (section.empty() || !nit_walk_start(walk, byte_view{section})) {
+        if (section.empty() || !nit_walk_start(walk, gathered_section_view(section))) {
             continue;
         }
         descriptor found{};
@@ -159,7 +159,7 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
     stream.sdt = sub_table_status(sdt);
     for (const std::vector<uint8_t>& section : sdt.sections) {
         sdt_walk walk{};
-        if (section.empty() || !sdt_walk_start(walk, byte_view{section})) {
+        if (section.empty() || !sdt_walk_start(walk, gathered_section_view(section))) {
             continue;
         }
         sdt_service entry{};
@@ -171,13 +171,21 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
             service.EIT_present_following_flag = entry.EIT_present_following_flag;
             service.running_status = entry.running_status;
             service.free_CA_mode = entry.free_CA_mode;
-            service_descriptor found{};
-            if (!service.service_descriptor && sdt_service_next_descriptor(entry, found)) {
-                service.service_descriptor = catalog_service_descriptor{
-                    found.service_type,
-                    catalog_text_convert(found.provider_name, options),
-                    catalog_text_convert(found.service_name, options),
-                };
+            // The first service descriptor whose names lie in its body; unlike satsi's lines,
+            // the catalogue takes no name from the bytes behind a descriptor.
+            descriptor header{};
+            while (!service.service_descriptor &&
+                   descriptor_loop_find(entry.descriptors, service_descriptor_tag, -1, header)) {
+                std::span<const uint8_t> body;
+                service_descriptor found{};
+                if (descriptor_loop_body(entry.descriptors, header, body) &&
+                    service_descriptor_read(body, found)) {
+                    service.service_descriptor = catalog_service_descriptor{
+                        found.service_type,
+                        catalog_text_convert(found.provider_name, options),
+                        catalog_text_convert(found.service_name, options),
+                    };
+                }
             }
         }
     }

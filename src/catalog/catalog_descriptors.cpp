@@ -80,6 +80,19 @@ bool ts_information_read(std::span<const uint8_t> body, const arib_utf8_options&
     return true;
 }
 
+bool service_descriptor_read(std::span<const uint8_t> body, service_descriptor& decoded) {
+    byte_cursor fields = byte_cursor_at(byte_view{body}, 0);
+    const uint32_t service_type = byte_cursor_u8(fields);
+    const std::span<const uint8_t> provider_name =
+        byte_cursor_bytes(fields, byte_cursor_u8(fields));
+    const std::span<const uint8_t> service_name = byte_cursor_bytes(fields, byte_cursor_u8(fields));
+    if (fields.error) {
+        return false;
+    }
+    decoded = service_descriptor{static_cast<int32_t>(service_type), provider_name, service_name};
+    return true;
+}
+
 void service_list_read(std::span<const uint8_t> body, std::vector<service_list_entry>& entries) {
     byte_cursor fields = byte_cursor_at(byte_view{body}, 0);
     // A tail of 1 or 2 bytes after the last entry is not one.

@@ -12,6 +12,7 @@
 #include "catalog/terrestrial_delivery_system.h"
 #include "catalog/ts_information.h"
 #include "si/nit_section.h"
+#include "si/sdt_section.h"
 
 inline constexpr int32_t network_name_descriptor_tag = 0x40;
 inline constexpr int32_t service_list_descriptor_tag = 0x41;
@@ -38,6 +39,10 @@ bool terrestrial_delivery_system_read(std::span<const uint8_t> body,
 // ends inside the name or a transmission type's service ids.
 bool ts_information_read(std::span<const uint8_t> body, const arib_utf8_options& options,
                          ts_information& decoded);
+
+// The service descriptor's fields, its names pointing into body; false when a name or its length
+// lies beyond the body.
+bool service_descriptor_read(std::span<const uint8_t> body, service_descriptor& decoded);
 
 // Appends the service list descriptor's whole entries to entries.
 void service_list_read(std::span<const uint8_t> body, std::vector<service_list_entry>& entries);

@@ -31,10 +31,12 @@ bool gathered_table(const catalog_options& options, bool nit_pid, int32_t table_
 bool walkable(bool nit_pid, std::span<const uint8_t> section, int32_t section_length) {
     if (nit_pid) {
         nit_walk walk{};
-        return section_length >= nit_min_section_length && nit_walk_start(walk, byte_view{section});
+        return section_length >= nit_min_section_length &&
+               nit_walk_start(walk, gathered_section_view(section));
     }
     sdt_walk walk{};
-    return section_length >= sdt_min_section_length && sdt_walk_start(walk, byte_view{section});
+    return section_length >= sdt_min_section_length &&
+           sdt_walk_start(walk, gathered_section_view(section));
 }
 
 // The sub-table with these ids, or nullptr.
@@ -141,7 +143,7 @@ bool push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
 template <typename Visit> bool each_listed_stream(const gathered_sub_table& nit, Visit visit) {
     for (const std::vector<uint8_t>& section : nit.sections) {
         nit_walk walk{};
-        if (section.empty() || !nit_walk_start(walk, byte_view{section})) {
+        if (section.empty() || !nit_walk_start(walk, gathered_section_view(section))) {
             continue;
         }
         nit_transport_stream stream{};

@@ -11,30 +11,6 @@
 
 namespace {
 
-// The network stage as the scan loop sees it.
-class network_scan_stage final : public scan_stage {
-  public:
-    explicit network_scan_stage(network_stage& stage) : stage_(stage) {}
-    scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
-        return network_stage_process_packet(stage_, reader, run_mode);
-    }
-
-  private:
-    network_stage& stage_;
-};
-
-// The service stage as the scan loop sees it.
-class service_scan_stage final : public scan_stage {
-  public:
-    explicit service_scan_stage(service_stage& stage) : stage_(stage) {}
-    scan_result process_packet(const ts_reader& reader, int32_t run_mode) override {
-        return service_stage_process_packet(stage_, reader, run_mode);
-    }
-
-  private:
-    service_stage& stage_;
-};
-
 // A large stdio buffer behind the reader's 2048-byte block reads keeps the scan off the
 // system-call path. It must be given: with a null buffer glibc ignores the size and reads in
 // st_blksize blocks (4 KiB). 128 KiB reads cost the kernel no more than cat's own, and the
@@ -61,22 +37,30 @@ struct scan_state {
 void satsi_scan(FILE* file, int32_t run_mode, FILE* out) {
     scan_state state;
     ts_reader_init(state.reader);
-    network_stage_init(state.network, state.table, out);
-    service_stage_init(state.service, state.table, out);
+    network_stage_init(state.network, state.table, out, run_mode);
+    service_stage_init(state.service, state.table, out, run_mode);
     ts_table_init(state.table);
 
-    network_scan_stage network(state.network);
-    service_scan_stage service(state.service);
+    // Each stage changes, and ends the scan, only with packets of its PID and ones its record
+    // awaits: the network stage fills the table with pending entries only, so that the service
+    // stage's answer, all done, does not turn with a NIT packet.
     scan_stage_list list;
-    scan_stage_list_append(list, network);
-    scan_stage_list_append(list, service);
-    scan_loop_run(state.reader, file, list, run_mode);
+    scan_stage_list_append(list,
+                           scan_stage_of<network_stage, network_stage_process_packet>(
+                               state.network, network_information_pid, &state.network.nit_section));
+    scan_stage_list_append(list,
+                           scan_stage_of<service_stage, service_stage_process_packet>(
+                               state.service, service_description_pid, &state.service.sdt_section));
+    scan_loop_run(state.reader, file, list);
 }
 
-int satsi_main(int argc, char** argv, FILE* out) {
+namespace {
+
+// Runs the program up to the end of its scan, writing its lines and messages to out.
+run_outcome satsi_run_scan(int argc, char** argv, FILE* out) {
     if (argc < 2) {
         print_usage(out, argc > 0 && argv[0] != nullptr ? argv[0] : "satsi");
-        return 1;
+        return run_outcome::usage_written;
     }
     FILE* file = std::fopen(argv[1], "rb");
     if (file != nullptr && is_directory(file)) {
@@ -85,14 +69,14 @@ int satsi_main(int argc, char** argv, FILE* out) {
     }
     if (file == nullptr) {
         std::fputs("file open error.\n", out);
-        return 1;
+        return run_outcome::file_not_opened;
     }
     const long long run_mode =
         argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default;
     if (!run_mode_accepted(run_mode)) {
         std::fputs("mode error.\n", out);
         std::fclose(file);
-        return 1;
+        return run_outcome::mode_refused;
     }
     std::setvbuf(file, input_stream_buffer, _IOFBF, input_stream_buffer_size);
     __fsetlocking(file, FSETLOCKING_BYCALLER); // one thread: no lock per block read
@@ -101,7 +85,18 @@ int satsi_main(int argc, char** argv, FILE* out) {
     std::fclose(file);
     if (read_failed) {
         std::fputs("file read error.\n", out);
-        return 1;
+        return run_outcome::read_failed;
     }
-    return 0;
+    return run_outcome::scanned;
+}
+
+} // namespace
+
+run_outcome satsi_run(int argc, char** argv, FILE* out) {
+    const run_outcome outcome = satsi_run_scan(argc, argv, out);
+    // Output that could not be written is a failure, whatever the run came to before.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        return run_outcome::output_failed;
+    }
+    return outcome;
 }

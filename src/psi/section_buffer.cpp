@@ -8,6 +8,9 @@ namespace {
 
 using packet_span = std::span<const uint8_t, ts_packet_size>;
 
+// packed_rest_start when data already holds the rest of the packed section's packet.
+constexpr int32_t no_packed_rest = -1;
+
 // Index of a packet's last byte.
 constexpr int32_t packet_last_index = ts_packet_size - 1;
 
@@ -191,15 +194,28 @@ int32_t section_buffer_begin_packed(section_buffer& buffer, const ts_packet& pac
     buffer.fill = section_buffer_idle_fill;
     // The packet's number, not its address: a source reuses its buffer.
     if (checks.packet_number != buffer.packed_section_packet) {
+        // The caller left the packet's further sections: data takes the rest of the packet
+        // behind the section reported last, which the shortened copy below left out.
+        const int32_t from = buffer.packed_rest_start;
+        buffer.packed_rest_start = no_packed_rest;
+        if (from != no_packed_rest) {
+            copy_payload(buffer, 0, buffer.packed_packet, {from, ts_packet_size - from});
+        }
         return 0;
     }
     const packet_span bytes = ts_packet_bytes(packet);
     const payload_range rest{start, ts_packet_size - start};
     const int32_t size = size_before_packed_section(bytes, start);
     if (size == 0) {
+        buffer.packed_rest_start = no_packed_rest;
         buffer.fill = 0;
         return section_buffer_take(buffer, packet, checks, rest, false);
     }
+    // One copy of the packet for all its packed sections, should the caller leave them.
+    if (buffer.packed_rest_start == no_packed_rest) {
+        std::copy(bytes.begin(), bytes.end(), buffer.packed_packet.begin());
+    }
+    buffer.packed_rest_start = start;
     // Another section follows: copy only this one, and the stretch of data that no later
     // section of the packet writes. data then ends as a copy of the whole rest for every
     // packed section would leave it (each copy reaching further than the next one's), which
@@ -223,6 +239,8 @@ int32_t section_buffer_init(section_buffer& buffer) {
     buffer.fill = section_buffer_idle_fill;
     buffer.packed_section_start = section_buffer_no_packed_section;
     buffer.packed_section_packet = 0;
+    buffer.packed_packet.fill(0);
+    buffer.packed_rest_start = no_packed_rest;
     return 0;
 }
 

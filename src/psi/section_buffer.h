@@ -12,6 +12,9 @@
 //                                          same packet; the next push begins that one if it
 //                                          offers the same packet, else only makes it idle
 //
+// data holds, behind the section reported last, the rest of its packet, as a copy of the whole
+// rest would leave it: a section cut short by a later section start reads those bytes.
+//
 // A push that returns 1 leaves finished, packed, or idle (the section ended where a new one
 // begins at the packet's pointer_field, which the next push with the same packet begins).
 #pragma once
@@ -41,6 +44,10 @@ struct section_buffer {
     // Where the packed section begins in its packet, and that packet's number.
     int32_t packed_section_start;
     uint64_t packed_section_packet;
+    // While packed: a copy of that packet, and where the section last reported begins in it, or
+    // -1 when data already holds the packet's rest from there on.
+    std::array<uint8_t, ts_packet_size> packed_packet;
+    int32_t packed_rest_start;
 };
 
 // fill's markers for the idle and finished states.

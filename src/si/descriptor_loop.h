@@ -28,7 +28,7 @@ descriptor_loop descriptor_loop_at(byte_view section, int64_t start, int64_t len
 bool descriptor_loop_next(descriptor_loop& loop, descriptor& found);
 
 // Points body at the descriptor_length bytes behind found's header; false, body untouched, when
-// they would reach beyond the section.
+// they would reach beyond the loop (cut at the section's end).
 bool descriptor_loop_body(const descriptor_loop& loop, const descriptor& found,
                           std::span<const uint8_t>& body);
 

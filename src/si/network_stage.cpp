@@ -2,13 +2,12 @@
 
 #include "si/nit_section.h"
 #include "si/section_intake.h"
-#include "si/si_lines.h"
 
 namespace {
 
-// Walks one complete NIT section: prints run_mode's line for each satellite delivery system
+// Walks one complete NIT section: prints the stage's line for each satellite delivery system
 // descriptor and adds each transport stream to the table once its descriptors have been read.
-[[gnu::noinline]] void network_stage_interpret(network_stage& stage, int32_t run_mode) {
+[[gnu::noinline]] void network_stage_interpret(network_stage& stage) {
     nit_walk walk{};
     if (!nit_walk_begin(walk, stage.nit_section)) {
         return;
@@ -19,7 +18,7 @@ namespace {
         satellite_delivery_system delivery{};
         while (nit_transport_stream_next_delivery(stream, delivery)) {
             frequency = delivery.frequency; // the last descriptor's frequency is kept
-            print_nit_line(stage.out, run_mode, walk.network_id, stream, delivery);
+            stage.print_line(stage.out, walk.network_id, stream, delivery);
         }
         ts_table_add(*stage.table, stream.transport_stream_id, stream.original_network_id,
                      frequency, stage.out);
@@ -28,21 +27,18 @@ namespace {
 
 } // namespace
 
-void network_stage_init(network_stage& stage, ts_table& table, FILE* out) {
+void network_stage_init(network_stage& stage, ts_table& table, FILE* out, int32_t run_mode) {
     section_buffer_init(stage.nit_section);
     stage.table = &table;
     stage.out = out;
+    stage.print_line = nit_line_printer_for(run_mode);
+    stage.ends_when_filled = run_mode_nit_only(run_mode);
 }
 
-scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader,
-                                         int32_t run_mode) {
+scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader) {
     // The table is filled from one section only: the first accepted one with an entry.
     section_intake_packet(
         network_information_pid, stage.nit_section, reader,
-        [&stage] { return stage.table->count == 0; },
-        [&stage, run_mode] { network_stage_interpret(stage, run_mode); });
-    if (run_mode_nit_only(run_mode) && stage.table->count > 0) {
-        return scan_result::scan_end;
-    }
-    return scan_result::scan_continue;
+        [&stage] { return stage.table->count == 0; }, [&stage] { network_stage_interpret(stage); });
+    return scan_result_when_complete(stage.ends_when_filled && stage.table->count > 0);
 }

@@ -6,6 +6,7 @@
 
 #include "psi/section_buffer.h"
 #include "si/scan_result.h"
+#include "si/si_lines.h"
 #include "si/ts_table.h"
 #include "ts/ts_reader.h"
 
@@ -15,12 +16,16 @@ struct network_stage {
     section_buffer nit_section;
     ts_table* table;
     FILE* out; // where the NIT lines and the table's message go
+    // The run mode's policy, picked at set-up: its line printer, and whether its output is
+    // complete once the table holds a transport stream.
+    nit_line_printer print_line;
+    bool ends_when_filled;
 };
 
-// Prepares the stage: its section buffer idle, the shared table and the output sink attached.
-void network_stage_init(network_stage& stage, ts_table& table, FILE* out);
+// Prepares the stage for run_mode (1 to 5): its section buffer idle, the shared table and the
+// output sink attached, the mode's printer and end of scan picked.
+void network_stage_init(network_stage& stage, ts_table& table, FILE* out, int32_t run_mode);
 
 // Takes the reader's current packet; returns scan_end in run modes 1 and 2 once the table holds
 // a transport stream.
-scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader,
-                                         int32_t run_mode);
+scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader);

@@ -2,13 +2,12 @@
 
 #include "si/sdt_section.h"
 #include "si/section_intake.h"
-#include "si/si_lines.h"
 
 namespace {
 
 // Walks one complete SDT section whose transport stream is pending in the table: marks it done
-// and prints run_mode's line for each service descriptor of its services.
-[[gnu::noinline]] void service_stage_interpret(service_stage& stage, int32_t run_mode) {
+// and prints the stage's line for each service descriptor of its services.
+[[gnu::noinline]] void service_stage_interpret(service_stage& stage) {
     sdt_walk walk{};
     if (!sdt_walk_begin(walk, stage.sdt_section)) {
         return;
@@ -26,28 +25,24 @@ namespace {
     while (sdt_walk_next(walk, service)) {
         service_descriptor descriptor{};
         while (sdt_service_next_descriptor(service, descriptor)) {
-            print_sdt_line(stage.out, run_mode, entry, service, descriptor);
+            stage.print_line(stage.out, entry, service, descriptor);
         }
     }
 }
 
 } // namespace
 
-void service_stage_init(service_stage& stage, ts_table& table, FILE* out) {
+void service_stage_init(service_stage& stage, ts_table& table, FILE* out, int32_t run_mode) {
     section_buffer_init(stage.sdt_section);
     stage.table = &table;
     stage.out = out;
+    stage.print_line = sdt_line_printer_for(run_mode);
 }
 
-scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader,
-                                         int32_t run_mode) {
+scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader) {
     // SDT sections mean nothing until the NIT has said which transport streams to look for.
     section_intake_packet(
         service_description_pid, stage.sdt_section, reader,
-        [&stage] { return stage.table->count > 0; },
-        [&stage, run_mode] { service_stage_interpret(stage, run_mode); });
-    if (ts_table_all_done(*stage.table)) {
-        return scan_result::scan_end;
-    }
-    return scan_result::scan_continue;
+        [&stage] { return stage.table->count > 0; }, [&stage] { service_stage_interpret(stage); });
+    return scan_result_when_complete(ts_table_all_done(*stage.table));
 }

@@ -6,6 +6,7 @@
 
 #include "psi/section_buffer.h"
 #include "si/scan_result.h"
+#include "si/si_lines.h"
 #include "si/ts_table.h"
 #include "ts/ts_reader.h"
 
@@ -14,13 +15,14 @@ inline constexpr int32_t service_description_pid = 0x0011;
 struct service_stage {
     section_buffer sdt_section;
     ts_table* table;
-    FILE* out; // where the service lines go
+    FILE* out;                   // where the service lines go
+    sdt_line_printer print_line; // the run mode's, picked at set-up
 };
 
-// Prepares the stage: its section buffer idle, the shared table and the output sink attached.
-void service_stage_init(service_stage& stage, ts_table& table, FILE* out);
+// Prepares the stage for run_mode (1 to 5): its section buffer idle, the shared table and the
+// output sink attached, the mode's printer picked.
+void service_stage_init(service_stage& stage, ts_table& table, FILE* out, int32_t run_mode);
 
 // Takes the reader's current packet; returns scan_end once every transport stream of the table
 // is done.
-scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader,
-                                         int32_t run_mode);
+scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader);

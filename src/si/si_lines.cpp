@@ -57,25 +57,49 @@ void print_sdt_numeric_line(FILE* out, const ts_entry& entry, const sdt_service&
     std::fputc('\n', out);
 }
 
-void print_nit_line(FILE* out, int32_t run_mode, int32_t network_id,
-                    const nit_transport_stream& stream, const satellite_delivery_system& delivery) {
-    if (run_mode_nit_text(run_mode)) {
-        print_nit_text_line(out, network_id, stream, delivery);
-        return;
-    }
-    if (run_mode_nit_numeric(run_mode)) {
-        print_nit_numeric_line(out, stream.transport_stream_id, delivery.frequency);
+namespace {
+
+// The NIT line of mode 2: the tuning columns of the descriptor's transport stream.
+void print_nit_tuning_line(FILE* out, int32_t, const nit_transport_stream& stream,
+                           const satellite_delivery_system& delivery) {
+    print_nit_numeric_line(out, stream.transport_stream_id, delivery.frequency);
+}
+
+// The SDT line of mode 5: numeric, for digital television services only.
+void print_sdt_television_line(FILE* out, const ts_entry& entry, const sdt_service& service,
+                               const service_descriptor& descriptor) {
+    if (descriptor.service_type == digital_television_service_type) {
+        print_sdt_numeric_line(out, entry, service, descriptor);
     }
 }
 
-void print_sdt_line(FILE* out, int32_t run_mode, const ts_entry& entry, const sdt_service& service,
-                    const service_descriptor& descriptor) {
-    if (run_mode_sdt_text(run_mode)) {
-        print_sdt_text_line(out, entry, service, descriptor);
-        return;
+// The printers of the modes that print no line of a table.
+void print_no_nit_line(FILE*, int32_t, const nit_transport_stream&,
+                       const satellite_delivery_system&) {}
+void print_no_sdt_line(FILE*, const ts_entry&, const sdt_service&, const service_descriptor&) {}
+
+} // namespace
+
+nit_line_printer nit_line_printer_for(int32_t run_mode) {
+    switch (run_mode) {
+    case 1:
+    case 4:
+        return print_nit_text_line;
+    case 2:
+        return print_nit_tuning_line;
+    default:
+        return print_no_nit_line;
     }
-    if (run_mode_sdt_numeric(run_mode) &&
-        descriptor.service_type == digital_television_service_type) {
-        print_sdt_numeric_line(out, entry, service, descriptor);
+}
+
+sdt_line_printer sdt_line_printer_for(int32_t run_mode) {
+    switch (run_mode) {
+    case 3:
+    case 4:
+        return print_sdt_text_line;
+    case 5:
+        return print_sdt_television_line;
+    default:
+        return print_no_sdt_line;
     }
 }

@@ -1,5 +1,5 @@
 // The output lines of the NIT and SDT readers, one printer per line format, written to the
-// run's output sink.
+// run's output sink, and the printers that each run mode picks once at set-up.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +8,6 @@
 #include "si/nit_section.h"
 #include "si/sdt_section.h"
 #include "si/ts_entry.h"
-
-// True in the run modes that print NIT lines as labelled text (1 and 4).
-constexpr bool run_mode_nit_text(int32_t run_mode) {
-    return run_mode == 1 || run_mode == 4;
-}
-
-// True in the run mode that prints NIT lines as numbers (2).
-constexpr bool run_mode_nit_numeric(int32_t run_mode) {
-    return run_mode == 2;
-}
-
-// True in the run modes that print SDT lines as labelled text (3 and 4).
-constexpr bool run_mode_sdt_text(int32_t run_mode) {
-    return run_mode == 3 || run_mode == 4;
-}
-
-// True in the run mode that prints SDT lines as numbers (5).
-constexpr bool run_mode_sdt_numeric(int32_t run_mode) {
-    return run_mode == 5;
-}
 
 // True in the run modes whose output is complete once the table holds a transport stream.
 constexpr bool run_mode_nit_only(int32_t run_mode) {
@@ -49,11 +29,19 @@ void print_sdt_text_line(FILE* out, const ts_entry& entry, const sdt_service& se
 void print_sdt_numeric_line(FILE* out, const ts_entry& entry, const sdt_service& service,
                             const service_descriptor& descriptor);
 
-// The line that run_mode prints for a satellite delivery system descriptor, if any.
-void print_nit_line(FILE* out, int32_t run_mode, int32_t network_id,
-                    const nit_transport_stream& stream, const satellite_delivery_system& delivery);
+// A printer of the line of one satellite delivery system descriptor in the transport stream
+// loop of the NIT of network_id.
+using nit_line_printer = void (*)(FILE* out, int32_t network_id, const nit_transport_stream& stream,
+                                  const satellite_delivery_system& delivery);
 
-// The line that run_mode prints for a service descriptor, if any: the numeric line only for
-// digital television services.
-void print_sdt_line(FILE* out, int32_t run_mode, const ts_entry& entry, const sdt_service& service,
-                    const service_descriptor& descriptor);
+// A printer of the line of one service descriptor of a service of entry's transport stream.
+using sdt_line_printer = void (*)(FILE* out, const ts_entry& entry, const sdt_service& service,
+                                  const service_descriptor& descriptor);
+
+// The printer of run_mode's NIT lines (1 to 5): labelled text in modes 1 and 4, the numeric line
+// in mode 2, and one that prints nothing in modes 3 and 5.
+nit_line_printer nit_line_printer_for(int32_t run_mode);
+
+// The printer of run_mode's SDT lines (1 to 5): labelled text in modes 3 and 4, in mode 5 the
+// numeric line of digital television services only, and one that prints nothing in modes 1 and 2.
+sdt_line_printer sdt_line_printer_for(int32_t run_mode);

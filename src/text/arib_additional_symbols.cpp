@@ -99,7 +99,7 @@ struct bracket_text {
     std::string_view text;
 };
 
-constexpr std::array<bracket_text, 13> bracket_texts{{
+constexpr std::array<bracket_text, 14> bracket_texts{{
     {0x1F100, "0."},
     {0x1F200, "[ほか]"},
     {0x1F12D, "(CD)"},
@@ -109,6 +109,7 @@ constexpr std::array<bracket_text, 13> bracket_texts{{
     {0x1F14C, "[SD]"},
     {0x1F14D, "[SS]"},
     {0x1F14E, "[PPV]"},
+    {0x1F14F, "[WC]"}, // 92-89: the one squared text of the rows that came in Unicode 6.0
     {0x1F18B, "[IC]"},
     {0x1F18C, "[PA]"},
     {0x1F18D, "[SA]"},

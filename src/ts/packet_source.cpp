@@ -296,7 +296,10 @@ bool packet_source_open(packet_source& source, const std::string& path,
     if (path == "-") {
         return start(source, STDIN_FILENO, false, path, options);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO waits for its writer; with a time limit it must not, and a read then
+    // waits in poll(2) instead, bounded by the limit.
+    const int flags = options.time_limit.count() > 0 ? O_NONBLOCK : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) {
         source.error = packet_source_error{path, 0, ""};
         fail(source, errno);

@@ -19,7 +19,8 @@
 // process while it is mapped ends the process with SIGBUS, which callers that must outlive that
 // avoid with allow_mapping false. Pipes, FIFOs and terminals are read by read(2) of up to
 // packet_source_read_size bytes. The byte limit and the time limit are checked before each read
-// or mapping; with a time limit, a read waits in poll(2) no longer than the time left.
+// or mapping; with a time limit, a FIFO is opened without waiting for its writer and a read
+// waits in poll(2) no longer than the time left.
 //
 // Checks. On the chosen PIDs a packet's duplicate_count is 1 when it repeats the packet
 // delivered just before it byte for byte (the six PCR bytes aside when it carries a PCR in an

@@ -9,6 +9,12 @@ namespace {
 constexpr int32_t pcr_offset = 6;
 constexpr int32_t pcr_size = 6;
 
+// True when a whole packet is buffered and a sync byte begins it.
+bool packet_in_sync(const ts_reader& reader) {
+    return reader.buffered_bytes >= ts_packet_size &&
+           reader.input_buffer[static_cast<size_t>(reader.packet_position)] == ts_sync_byte;
+}
+
 // Drops the packet delivered last, so that the search starts directly behind it.
 void release_current_packet(ts_reader& reader) {
     if (reader.buffered_bytes < ts_packet_size) {
@@ -49,8 +55,7 @@ void refill(ts_reader& reader, FILE* file) {
 // out of line: packets in sync skip it, and their path then needs no saved registers.
 [[gnu::noinline]] bool find_packet(ts_reader& reader, FILE* file) {
     for (;;) {
-        if (reader.buffered_bytes >= ts_packet_size &&
-            reader.input_buffer[reader.packet_position] == ts_sync_byte) {
+        if (packet_in_sync(reader)) {
             return true;
         }
         skip_to_sync_byte(reader);
@@ -69,6 +74,12 @@ void refill(ts_reader& reader, FILE* file) {
 void run_duplicate_test(ts_reader& reader) {
     const ts_packet& packet = reader.current_packet;
     const uint8_t* b = packet.packet_bytes;
+    if (reader.previous_position == ts_reader_previous_unchecked) {
+        // The packet before is of another PID, so this one repeats nothing.
+        reader.duplicate_count = 0;
+        reader.previous_position = reader.packet_position;
+        return;
+    }
     uint8_t* previous = reader.previous_position >= 0
                             ? reader.input_buffer.data() + reader.previous_position
                             : reader.previous_packet.data();
@@ -100,6 +111,19 @@ void run_continuity_check(ts_reader& reader) {
     last = packet.continuity_counter;
 }
 
+// True when the packets of pid get the duplicate test and the continuity check.
+bool checks_pid(const ts_reader& reader, int32_t pid) {
+    return reader.continuity_table[static_cast<size_t>(pid)] != ts_reader_unchecked_pid;
+}
+
+// Gives a packet of a PID that is not checked the results of no repeat and no break, and
+// forgets it as the previous packet: no packet of a checked PID can repeat it.
+void skip_checks(ts_reader& reader) {
+    reader.duplicate_count = 0;
+    reader.continuity_error = 0;
+    reader.previous_position = ts_reader_previous_unchecked;
+}
+
 } // namespace
 
 void ts_reader_init(ts_reader& reader) {
@@ -112,19 +136,33 @@ void ts_reader_init(ts_reader& reader) {
     reader.delivered_packets = 0;
 }
 
+bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
+    const auto outside = [](int32_t pid) { return pid < 0 || pid >= ts_pid_count; };
+    if (std::any_of(pids.begin(), pids.end(), outside)) {
+        return false;
+    }
+    reader.continuity_table.fill(ts_reader_unchecked_pid);
+    for (int32_t pid : pids) {
+        reader.continuity_table[static_cast<size_t>(pid)] = -1;
+    }
+    return true;
+}
+
 int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     release_current_packet(reader);
-    const bool in_sync = reader.buffered_bytes >= ts_packet_size &&
-                         reader.input_buffer[reader.packet_position] == ts_sync_byte;
-    if (!in_sync && !find_packet(reader, file)) {
+    if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
     reader.current_packet =
         ts_packet_parse(std::span(reader.input_buffer)
                             .subspan(static_cast<size_t>(reader.packet_position))
                             .first<ts_packet_size>());
-    run_duplicate_test(reader);
-    run_continuity_check(reader);
+    if (checks_pid(reader, reader.current_packet.PID)) {
+        run_duplicate_test(reader);
+        run_continuity_check(reader);
+    } else {
+        skip_checks(reader);
+    }
     ++reader.delivered_packets;
     return reader.buffered_bytes;
 }

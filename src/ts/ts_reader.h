@@ -5,12 +5,17 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "ts/ts_packet.h"
 #include "ts/ts_packet_checks.h"
 
 inline constexpr int32_t ts_reader_buffer_size = 2048;
 inline constexpr int32_t ts_pid_count = 8192;
+// The continuity_table entry of a PID whose packets get no duplicate test or continuity check.
+inline constexpr int32_t ts_reader_unchecked_pid = -2;
+// previous_position when the packet delivered last is of a PID that the reader does not check.
+inline constexpr int32_t ts_reader_previous_unchecked = -2;
 
 struct ts_reader {
     std::array<uint8_t, ts_reader_buffer_size> input_buffer;
@@ -19,17 +24,28 @@ struct ts_reader {
     ts_packet current_packet;
     std::array<uint8_t, ts_packet_size> previous_packet;
     // Index in input_buffer of the packet delivered last while it still lies there, else -1:
-    // previous_packet is then filled only when a refill is about to move it.
+    // previous_packet is then filled only when a refill is about to move it. The packet is
+    // forgotten (ts_reader_previous_unchecked) when it is of a PID that is not checked.
     int32_t previous_position;
     int32_t duplicate_count;
-    std::array<int32_t, ts_pid_count> continuity_table; // last continuity_counter per PID, or -1
+    // Per PID: the last continuity_counter, -1 while none has been seen, or
+    // ts_reader_unchecked_pid.
+    std::array<int32_t, ts_pid_count> continuity_table;
     int32_t continuity_error;
     // Number of packets delivered so far: tells two packets apart that share a buffer address.
     uint64_t delivered_packets;
 };
 
-// Prepares a reader before its first read: nothing buffered, no PID seen, no previous packet.
+// Prepares a reader before its first read: nothing buffered, no PID seen, no previous packet,
+// every PID checked.
 void ts_reader_init(ts_reader& reader);
+
+// Before the first read, restricts the duplicate test and the continuity check to the packets of
+// pids; a packet of another PID is delivered with both results 0. On pids the results stay those
+// of a reader that checks every PID, packet for packet: a packet can only repeat the one before
+// it when both are of the same PID, and a PID's counter follows only its own packets. False, with
+// nothing restricted, when a PID lies outside 0 to 0x1FFF.
+bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte
 // count; a result below 188 means the input has ended and no packet was delivered.

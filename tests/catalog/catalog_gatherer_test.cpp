@@ -320,3 +320,56 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     EXPECT_EQ(built.recordings[1].packet_size, 188);
     EXPECT_EQ(built.statistics.sections_taken, 4);
 }
+
+// A descriptor whose length runs past the end of its entry's descriptor loop is not decoded: its
+// body would be read from the next entry's bytes. The walk of the entries goes on behind the loop.
+TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
+    const sb::bytes listed = {0x00, 0x65, 0x01}; // service 101, a digital television service
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0,
+                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
+                       {0x4011, bs, service_list({{111, 1}})}},
+                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    ASSERT_EQ(built.networks.size(), 1u);
+    EXPECT_FALSE(built.networks[0].network_name.has_value());
+    ASSERT_EQ(built.networks[0].transport_streams.size(), 2u);
+    EXPECT_TRUE(service_ids(built.networks[0].transport_streams[0]).empty());
+    EXPECT_EQ(service_ids(built.networks[0].transport_streams[1]), (std::vector<int32_t>{111}));
+}
+
+// A service descriptor whose name lengths run past its descriptor_length is not decoded from the
+// bytes behind it; the next service descriptor of the service is taken.
+TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded) {
+    sb::sdt_service service;
+    service.service_id = 101;
+    service.descriptors =
+        joined({sb::descriptor(0x48, sb::bytes{0x01, 0x00, 0x02}), service_named(1, "P", "S")});
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {sdt_pid, sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    const catalog_service& taken = built.networks[0].transport_streams[0].services.at(0);
+    ASSERT_TRUE(taken.service_descriptor.has_value());
+    EXPECT_EQ(taken.service_descriptor->service_provider_name.text, "P");
+    EXPECT_EQ(taken.service_descriptor->service_name.text, "S");
+}
+
+// The sections taken have a checked CRC_32, which is no part of their loops: a service loop of
+// three bytes holds no service, where reading on into the CRC_32 would make one up.
+TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
+    const sb::bytes short_loop = {0x00, bs, 0xFF, 0x00, 0x65, 0xFF}; // onid, reserved, 3 bytes
+    const sb::bytes data = stream_of({
+        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {sdt_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(built.networks.size(), 1u);
+    EXPECT_TRUE(service_ids(built.networks[0].transport_streams.at(0)).empty());
+}

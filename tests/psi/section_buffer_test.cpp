@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
@@ -576,6 +578,158 @@ TEST(section_buffer, record_left_after_a_1) {
         }));
         EXPECT_EQ(pushes.results, (std::vector<int32_t>{1, 0, 1}));
         EXPECT_EQ(pushes.last_section, s40);
+    }
+}
+
+// What data holds when every section is copied with the whole rest of its packet behind it: the
+// straightforward assembler, for well-formed packets of the NIT PID without adaptation field,
+// against which the record's shorter copies of packed sections are checked.
+struct whole_copy_model {
+    std::array<uint8_t, section_buffer_capacity> data{};
+    int32_t fill = -1;
+    std::vector<sb::bytes> sections; // each reported section, its announced length long
+    bool loses_next = false;         // the caller left the record finished or packed
+
+    int32_t section_size() const { return fill < 3 ? 0 : (((data[1] & 0x0F) << 8) | data[2]) + 3; }
+    void copy(const sb::packet& bytes, size_t from) {
+        for (size_t i = from; i < ts_packet_size && fill >= 0; ++i, ++fill) {
+            if (fill < section_buffer_capacity) {
+                data[static_cast<size_t>(fill)] = bytes[i];
+            }
+        }
+    }
+    void report() {
+        const size_t size = std::min<size_t>(static_cast<size_t>(section_size()), data.size());
+        sections.emplace_back(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
+        fill = -1;
+    }
+    // Begins sections at from and behind each one that ends inside the packet, while the caller
+    // takes them (stop_after more, or all when negative).
+    void begin(const sb::packet& bytes, size_t from, int stop_after) {
+        while (stop_after != 0) {
+            fill = 0;
+            copy(bytes, from);
+            if (fill < 3 || section_size() > fill) {
+                return;
+            }
+            const size_t behind = from + static_cast<size_t>(section_size());
+            report();
+            if (--stop_after == 0) {
+                loses_next = true;
+                return;
+            }
+            if (behind >= ts_packet_size || bytes[behind] == 0xFF) {
+                return;
+            }
+            from = behind;
+        }
+    }
+    void push(const sb::packet& bytes, int stop_after) {
+        if (loses_next) {
+            loses_next = false;
+            return;
+        }
+        if ((bytes[1] & 0x40) == 0) {
+            if (fill >= 0) {
+                copy(bytes, 4);
+                if (fill >= 3 && fill >= section_size()) {
+                    report();
+                    loses_next = stop_after == 1;
+                }
+            }
+            return;
+        }
+        const size_t pointer_field = bytes[4];
+        if (fill >= 0) {
+            const int32_t end = fill + static_cast<int32_t>(pointer_field);
+            for (size_t i = 5; fill < end; ++i, ++fill) {
+                if (fill < section_buffer_capacity) {
+                    data[static_cast<size_t>(fill)] = bytes[i];
+                }
+            }
+            report();
+            if (--stop_after == 0) {
+                return;
+            }
+        }
+        begin(bytes, 5 + pointer_field, stop_after);
+    }
+};
+
+// Random packets of the NIT PID: each starts with the end of the section in progress, then holds
+// sections packed one behind the other, the last one often cut short by the next packet's start.
+std::vector<sb::packet> random_packed_packets(std::mt19937& random, int count) {
+    std::vector<sb::packet> packets;
+    int counter = 0;
+    int owed = 0; // bytes of a section still to come
+    for (int n = 0; n < count; ++n) {
+        sb::bytes payload;
+        const bool starts = owed == 0 || random() % 2 == 0;
+        if (starts) {
+            // A section in progress ends here, as announced or cut short.
+            const int pointer_field = std::min<int>(owed, static_cast<int>(random() % 40));
+            payload.push_back(static_cast<uint8_t>(pointer_field));
+            for (int i = 0; i < pointer_field; ++i) {
+                payload.push_back(static_cast<uint8_t>(random()));
+            }
+            owed = 0;
+            while (payload.size() < 184 && random() % 8 != 0) {
+                const int size = 3 + static_cast<int>(random() % (random() % 3 == 0 ? 300 : 24));
+                payload.push_back(static_cast<uint8_t>(random() % 0xFF)); // table_id, not 0xFF
+                payload.push_back(static_cast<uint8_t>(0xB0 | (size - 3) >> 8));
+                payload.push_back(static_cast<uint8_t>(size - 3));
+                for (int i = 3; i < size; ++i) {
+                    payload.push_back(static_cast<uint8_t>(random()));
+                }
+                if (payload.size() > 184) {
+                    owed = static_cast<int>(payload.size()) - 184;
+                }
+            }
+        } else {
+            for (int i = 0; i < 184; ++i) {
+                payload.push_back(static_cast<uint8_t>(random()));
+            }
+            owed = std::max(0, owed - 184);
+        }
+        payload.resize(184, 0xFF);
+        packets.push_back(sb::build_packet({.pid = nit_pid,
+                                            .payload_unit_start_indicator = starts,
+                                            .continuity_counter = counter++ & 15,
+                                            .pcr = {},
+                                            .payload = payload}));
+    }
+    return packets;
+}
+
+TEST(section_buffer, packed_sections_leave_data_as_copies_of_the_whole_rest_would) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        // A caller that may stop after a 1 and leave the packet's other sections unread.
+        const bool stops = round % 2 == 1;
+        section_buffer buffer;
+        section_buffer_init(buffer);
+        whole_copy_model model;
+        std::vector<sb::bytes> reported;
+        uint64_t number = 0;
+        for (const sb::packet& bytes : random_packed_packets(random, 30)) {
+            const ts_packet packet = ts_packet_parse(bytes);
+            const ts_packet_checks checks{0, 0, ++number};
+            const int stop_after = stops ? 1 + static_cast<int>(random() % 3) : -1;
+            for (int taken = 0;
+                 taken != stop_after && section_buffer_push(nit_pid, buffer, packet, checks) == 1;
+                 ++taken) {
+                const auto section = section_buffer_section(buffer);
+                reported.emplace_back(section.begin(), section.end());
+            }
+            model.push(bytes, stop_after);
+            ASSERT_EQ(reported, model.sections) << "packet " << number;
+            // A packed record fills data in when the caller has left it, at the next push.
+            if (!section_buffer_is_packed(buffer)) {
+                ASSERT_TRUE(std::equal(buffer.data.begin(), buffer.data.end(), model.data.begin()))
+                    << "packet " << number;
+            }
+        }
     }
 }
 

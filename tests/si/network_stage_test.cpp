@@ -59,23 +59,15 @@ sb::bytes nit_of_count(int count) {
     return sb::nit_section(4, entries, nit_header());
 }
 
-// The lines that run_mode prints for stream i of nit_of_count.
-std::string count_stream_line(int i, int run_mode) {
-    char line[128];
-    const int tsid = 0x4010 + i;
-    const int frequency = 1172748 + i;
-    if (run_mode == 2) {
-        std::snprintf(line, sizeof line, "%02d\t%d\t%d\t%d\t%d\t0x%04X\n", tsid >> 4 & 0x1F,
-                      tsid & 7, frequency * 10, (frequency - 1067800) * 10, tsid, tsid);
-    } else if (run_mode == 1 || run_mode == 4) {
-        std::snprintf(line, sizeof line,
-                      "nid=    4, tsid=%5d, onid=    4, f=%8d, op=1100, wef=1, p=1, m= 8, "
-                      "sr= 288600, fi= 8\n",
-                      tsid, frequency);
-    } else {
-        line[0] = '\0';
-    }
-    return line;
+// The line that run_mode's printer writes for stream i of nit_of_count.
+std::string count_stream_line(int i, int32_t run_mode) {
+    const nit_transport_stream stream{
+        .transport_stream_id = 0x4010 + i, .original_network_id = 4, .descriptors = {}};
+    const satellite_delivery_system delivery =
+        si_fixture::decoded(delivery_at(1172748 + static_cast<uint32_t>(i)));
+    si_fixture::output_sink sink;
+    nit_line_printer_for(run_mode)(sink.file(), 4, stream, delivery);
+    return sink.text();
 }
 
 // What the network stage did with a stream, packet by packet.
@@ -91,13 +83,13 @@ stage_run run_network_stage(const sb::stream& stream, int32_t run_mode) {
     si_fixture::output_sink sink;
     ts_table table;
     network_stage stage;
-    network_stage_init(stage, table, sink.file());
+    network_stage_init(stage, table, sink.file(), run_mode);
     ts_table_init(table);
     si_fixture::packet_feed feed(stream.data);
     stage_run run;
     while (feed.next()) {
         const int index = run.packets++;
-        const scan_result result = network_stage_process_packet(stage, feed.reader(), run_mode);
+        const scan_result result = network_stage_process_packet(stage, feed.reader());
         if (table.count > 0 && run.filled_at < 0) {
             run.filled_at = index;
         }
@@ -193,18 +185,13 @@ TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1
     ASSERT_EQ(stream.data.size(), 6 * 188u);
 
     const sb::run_output text = si_fixture::run_satsi(stream, 1);
-    EXPECT_EQ(text.out, "nid=    4, tsid=16400, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, "
-                        "sr= 288600, fi= 8\n"
-                        "nid=    4, tsid=16401, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, "
-                        "sr= 288600, fi= 8\n"
-                        "nid=    4, tsid=16433, onid=    4, f= 1176584, op=1100, wef=1, p=1, m= 8, "
-                        "sr= 288600, fi= 8\n"
-                        "nid=    4, tsid=16433, onid=    4, f= 1180420, op=1100, wef=1, p=1, m= 8, "
-                        "sr= 288600, fi= 8\n"
-                        "nid=    4, tsid=16625, onid=    4, f= 1199592, op=1100, wef=1, p=1, m= 8, "
-                        "sr= 288600, fi= 8\n"
-                        "nid=    4, tsid=24608, onid=    6, f= 1261300, op=1280, wef=1, p=0, m= 9, "
-                        "sr= 211000, fi= 3\n");
+    const auto line = [](int tsid, int onid, const sb::satellite_delivery& delivery) {
+        return si_fixture::nit_text_line(4, tsid, onid, si_fixture::decoded(delivery));
+    };
+    EXPECT_EQ(text.out,
+              line(0x4010, 4, delivery_at(1172748)) + line(0x4011, 4, delivery_at(1172748)) +
+                  line(0x4031, 4, delivery_at(1176584)) + line(0x4031, 4, delivery_at(1180420)) +
+                  line(0x40F1, 4, delivery_at(1199592)) + line(0x6020, 6, cs));
     EXPECT_EQ(text.status, 0);
 
     const sb::run_output numeric = si_fixture::run_satsi(stream, 2);
@@ -230,13 +217,13 @@ TEST(network_stage, decodes_short_descriptors_from_the_bytes_behind_them_and_odd
     };
     sb::stream stream;
     stream.add_section(nit_pid, sb::nit_section(4, entries, nit_header()));
-    EXPECT_EQ(si_fixture::run_satsi(stream, 1).out,
-              "nid=    4, tsid=16401, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, sr= "
-              "288410, fi= 3\n"
-              "nid=    4, tsid=16402, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, sr= "
-              "288604, fi= 1\n"
-              "nid=    4, tsid=16403, onid=    4, f= 1172750, op=1100, wef=1, p=1, m= 8, sr= "
-              "288600, fi= 8\n");
+    const auto line = [](int tsid, int32_t frequency, int32_t symbol_rate, int32_t FEC_inner) {
+        return si_fixture::nit_text_line(4, tsid, 4,
+                                         {frequency, 1100, 1, 1, 8, symbol_rate, FEC_inner});
+    };
+    EXPECT_EQ(si_fixture::run_satsi(stream, 1).out, line(0x4011, 1172748, 288410, 3) +
+                                                        line(0x4012, 1172748, 288604, 1) +
+                                                        line(0x4013, 1172750, 288600, 8));
     EXPECT_EQ(si_fixture::run_satsi(stream, 2).out, "01\t1\t11727480\t1049480\t16401\t0x4011\n"
                                                     "01\t2\t11727480\t1049480\t16402\t0x4012\n"
                                                     "01\t3\t11727500\t1049500\t16403\t0x4013\n");
@@ -276,8 +263,8 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
         const sb::run_output run = si_fixture::run_satsi(stream, run_mode);
         EXPECT_EQ(run.out, run_mode == 2
                                ? "02\t4\t11727480\t1049480\t16420\t0x4024\n"
-                               : "nid=    4, tsid=16420, onid=    4, f= 1172748, op=1100, wef=1, "
-                                 "p=1, m= 8, sr= 288600, fi= 8\n");
+                               : si_fixture::nit_text_line(
+                                     4, 0x4024, 4, si_fixture::decoded(delivery_at(1172748))));
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -302,10 +289,7 @@ TEST(network_stage, holds_48_transport_streams_and_refuses_more_with_a_line_each
 }
 
 TEST(network_stage, reads_the_bs_sample_recording) {
-    sb::run_output run;
-    if (!si_fixture::run_satsi_on_sample("bs-nit-26ts.ts", 2, run)) {
-        GTEST_SKIP() << "no sample recordings";
-    }
+    const sb::run_output run = si_fixture::run_satsi_on_sample("bs-nit-26ts.ts", 2);
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
               "01\t0\t11727480\t1049480\t16400\t0x4010\n");
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 26);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "si/network_stage.h"
@@ -82,11 +83,16 @@ std::vector<sb::sdt_service> services_of_4050() {
     return {sdt_service_of(501, sb::service_descriptor(1, latin_arib, latin_arib))};
 }
 
-const std::string nit_lines =
-    "nid=    4, tsid=16400, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, sr= 288600, fi= 8\n"
-    "nid=    4, tsid=16401, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, sr= 288600, fi= 8\n"
-    "nid=    4, tsid=16433, onid=    4, f= 1176584, op=1100, wef=1, p=1, m= 8, sr= 288600, fi= 8\n"
-    "nid=    4, tsid=16433, onid=    4, f= 1180420, op=1100, wef=1, p=1, m= 8, sr= 288600, fi= 8\n";
+// The NIT lines of network_nit in mode 4.
+const std::string nit_lines = [] {
+    std::string lines;
+    for (const auto& [tsid, frequency] :
+         {std::pair{0x4010, 1172748}, {0x4011, 1172748}, {0x4031, 1176584}, {0x4031, 1180420}}) {
+        lines += si_fixture::nit_text_line(
+            4, tsid, 4, si_fixture::decoded(delivery_at(static_cast<uint32_t>(frequency))));
+    }
+    return lines;
+}();
 const std::string lines_4010 =
     "tsid=16400, onid=    4, sid=  101, eudf=0, esf=1, epff=1, rs=4, fcm=0, st=0x01, spn=" +
     latin_sjis + ", sn=" + kanji_hiragana_sjis +
@@ -230,7 +236,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file());
+    service_stage_init(stage, table, sink.file(), run_mode);
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
         ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
@@ -239,7 +245,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     si_fixture::packet_feed feed(stream.data);
     int ended_at = -1;
     for (int index = 0; ended_at < 0 && feed.next(); ++index) {
-        if (service_stage_process_packet(stage, feed.reader(), run_mode) == scan_result::scan_end) {
+        if (service_stage_process_packet(stage, feed.reader()) == scan_result::scan_end) {
             ended_at = index;
         }
     }
@@ -300,7 +306,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file());
+    service_stage_init(stage, table, sink.file(), 3);
     ts_table_init(table);
     sb::stream stream;
     stream.add(packets);
@@ -309,12 +315,12 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     for (int index = 0; feed.next(); ++index) {
         if (index == 2) {
             ts_table_add(table, 0x4010, 4, 1172748, sink.file());
-            EXPECT_EQ(service_stage_process_packet(stage, feed.reader(), 3),
+            EXPECT_EQ(service_stage_process_packet(stage, feed.reader()),
                       scan_result::scan_continue);
             EXPECT_EQ(sink.text(), "");
             continue;
         }
-        service_stage_process_packet(stage, feed.reader(), 3);
+        service_stage_process_packet(stage, feed.reader());
     }
     EXPECT_EQ(sink.text(), lines_4010);
     EXPECT_TRUE(ts_table_all_done(table));
@@ -340,10 +346,7 @@ TEST(service_stage, reads_the_sample_recordings) {
         {"bs-nit-26ts.ts", 3, 0, ""},
     };
     for (const case_t& c : cases) {
-        sb::run_output run;
-        if (!si_fixture::run_satsi_on_sample(c.file, c.run_mode, run)) {
-            GTEST_SKIP() << "no sample recordings";
-        }
+        const sb::run_output run = si_fixture::run_satsi_on_sample(c.file, c.run_mode);
         EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines)
             << c.file << " mode " << c.run_mode;
         EXPECT_EQ(run.out.substr(0, c.first_line_start.size()), c.first_line_start) << c.file;

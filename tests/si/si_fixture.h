@@ -1,5 +1,5 @@
 // What the service information tests share: a completed section record, a packet feed through
-// the real reader, a memory output sink and runs of the real binary.
+// the real reader, a memory output sink and in-process runs of satsi.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "psi/section_buffer.h"
 #include "run_satsi.h"
+#include "si/nit_section.h"
 #include "stream_builder.h"
 #include "ts/ts_reader.h"
 
@@ -49,6 +50,13 @@ std::vector<header_case> common_header_cases();
 // parsed from the section's bytes; data beyond the section is zero.
 section_buffer completed_section(const stream_builder::bytes& section);
 
+// The builder's satellite delivery system descriptor as the decoder reads it.
+satellite_delivery_system decoded(const stream_builder::satellite_delivery& delivery);
+
+// The labelled NIT line of one satellite delivery system descriptor, as its printer writes it.
+std::string nit_text_line(int32_t network_id, int32_t transport_stream_id,
+                          int32_t original_network_id, const satellite_delivery_system& delivery);
+
 // A memory stream that collects what a printer or a stage writes.
 class output_sink {
   public:
@@ -85,10 +93,12 @@ class packet_feed {
     ts_reader reader_;
 };
 
-// The real binary run over the stream in run_mode.
+// satsi run in this process over the stream, written to a file, in run_mode: its output and
+// exit status as the binary gives them, standard error aside.
 stream_builder::run_output run_satsi(const stream_builder::stream& stream, int run_mode);
 
-// The real binary run over a sample recording in run_mode; false when the sample is absent.
-bool run_satsi_on_sample(const std::string& name, int run_mode, stream_builder::run_output& run);
+// satsi run in this process over a sample recording of tests/data in run_mode; a missing sample
+// fails the test.
+stream_builder::run_output run_satsi_on_sample(const std::string& name, int run_mode);
 
 } // namespace si_fixture

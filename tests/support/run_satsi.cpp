@@ -66,6 +66,15 @@ std::string temp_file(std::span<const uint8_t> data, const std::string& name) {
     return path;
 }
 
+argument_vector::argument_vector(const std::string& program, const std::vector<std::string>& args)
+    : strings_{program} {
+    strings_.insert(strings_.end(), args.begin(), args.end());
+    for (std::string& arg : strings_) {
+        pointers_.push_back(arg.data());
+    }
+    pointers_.push_back(nullptr);
+}
+
 run_output run_program(const std::string& binary, const std::vector<std::string>& args,
                        const std::string& stdout_path) {
     const std::string dir = temp_directory();
@@ -80,17 +89,10 @@ run_output run_program(const std::string& binary, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
 
-    std::vector<std::string> argv_strings{binary};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_strings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
+    argument_vector argv(binary, args);
     run_output result;
     pid_t child = 0;
-    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.argv(), environ) == 0) {
         int wstatus = 0;
         if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
             result.status = WEXITSTATUS(wstatus);

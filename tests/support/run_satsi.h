@@ -15,6 +15,21 @@ struct run_output {
     int status = -1; // exit status, or -1 when the process did not exit normally
 };
 
+// A program's argument vector as main receives it: the program name, args, then a null pointer.
+class argument_vector {
+  public:
+    argument_vector(const std::string& program, const std::vector<std::string>& args);
+    argument_vector(const argument_vector&) = delete;
+    argument_vector& operator=(const argument_vector&) = delete;
+
+    int argc() const { return static_cast<int>(strings_.size()); }
+    char** argv() { return pointers_.data(); }
+
+  private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
 // Runs binary with args (program name excluded) and standard output redirected to stdout_path
 // when it is not empty, else captured.
 run_output run_program(const std::string& binary, const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -125,6 +126,7 @@ TEST(arib_utf8, options) {
     const utf8_case brackets[] = {
         {"7A 56 7A 50 7A 72", "[字][HV][PPV]", 0, "squared ideograph and letters"},
         {"7A 74 7A 67", "[ほか][鍵]", 0, "square hiragana hoka, squared key"},
+        {"7C 79 7A 50", "[WC][HV]", 0, "squared WC, like the other squared letters"},
         {"7E 41 7C 30 7C 40", "(A)0.0,", 0, "parenthesized letter, digit with full stop, comma"},
         {"7D 31 7D 3A", "〔本〕〔S〕", 0, "tortoise shell brackets"},
         {"7A 60 7E 21 7C 2E", "⬛Ⅰ㎠", 0, "symbols that are not enclosed letters stay"},

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "broadcast_pids.h"
 #include "psi/section_buffer.h"
 #include "si/nit_section.h"
 #include "stream_builder.h"
@@ -21,11 +22,6 @@
 namespace sb = stream_builder;
 
 namespace {
-
-// The PIDs of the tables the recordings carry with the long header: PAT, NIT, SDT.
-constexpr int pat_pid = 0x0000;
-constexpr int nit_pid = 0x0010;
-constexpr int sdt_pid = 0x0011;
 
 struct read_section {
     int pid;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -384,6 +385,12 @@ TEST(packet_source, pipes_fifos_and_standard_input_fed_in_small_pieces_give_the_
             EXPECT_EQ(piped.bytes_read, bytes.size());
             EXPECT_EQ(piped.end_reason, packet_source_end::end_of_input);
         }
+        // With a time limit, a FIFO is opened without waiting for its writer.
+        packet_source_options bounded = catalogue_options();
+        bounded.time_limit = std::chrono::minutes(1);
+        const scan fifo = scan_pipe(bytes, pipe_kind::fifo, bounded);
+        EXPECT_EQ(fifo.packets, file.packets) << size;
+        EXPECT_EQ(fifo.end_reason, packet_source_end::end_of_input);
     }
 }
 
@@ -417,6 +424,27 @@ TEST(packet_source, a_time_limit_ends_a_pipe_that_stays_silent) {
     EXPECT_EQ(out.last_result, 0);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+TEST(packet_source, a_time_limit_ends_a_fifo_that_no_writer_opens) {
+    const std::string path = sb::temp_directory() + "/silent.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    packet_source_options options = catalogue_options();
+    options.time_limit = std::chrono::milliseconds(20);
+    auto scanned = std::async(std::launch::async, [&] {
+        packet_source source;
+        EXPECT_TRUE(packet_source_open(source, path, options)) << source.error.message;
+        return scan_source(source);
+    });
+    // Should the source wait for a writer past its limit, one comes, so that the test fails
+    // rather than hangs.
+    if (scanned.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the open waited for a writer past the time limit";
+    }
+    const scan out = scanned.get();
+    EXPECT_EQ(out.packets.size(), 0u);
+    EXPECT_EQ(out.end_reason, packet_source_end::time_limit);
 }
 
 TEST(packet_source, errors_name_the_input_and_the_reason) {
@@ -619,5 +647,33 @@ TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
         EXPECT_EQ(out.packets, unframed(stream));
         EXPECT_EQ(out.bytes_read, stream.size());
         EXPECT_EQ(out.skipped_bytes, 0u);
+    }
+}
+
+TEST(packet_source, damage_and_size_changes_at_the_end_of_a_window_lose_no_packet) {
+    // A change of packet size, behind garbage or none, at points around the first window's end,
+    // where the mapping moves on and the read buffer is refilled.
+    const size_t window = static_cast<size_t>(packet_source_read_size);
+    const sb::bytes stream = mixed_stream(7000);
+    for (const int size : {188, 192, 204}) {
+        const int tail_size = size == 188 ? 204 : 188;
+        for (const int shift : {-1300, -300, -190, -4, 0, 3, 150, 187, 200, 1000}) {
+            for (const size_t garbage : {size_t{0}, size_t{1}, size_t{500}}) {
+                const size_t target = static_cast<size_t>(static_cast<long>(window) + shift);
+                const size_t units = (target - garbage) / static_cast<size_t>(size);
+                const auto middle = stream.begin() + static_cast<std::ptrdiff_t>(units * 188);
+                const sb::bytes head(stream.begin(), middle);
+                const sb::bytes tail(middle, stream.end());
+                sb::bytes bytes = frame(head, size, 5, false);
+                bytes.insert(bytes.end(), garbage, uint8_t{0x5A});
+                const sb::bytes framed_tail = frame(tail, tail_size, 6, false);
+                bytes.insert(bytes.end(), framed_tail.begin(), framed_tail.end());
+                const scan out = scan_bytes(bytes, packet_source_options{});
+                EXPECT_TRUE(out.packets == unframed(stream))
+                    << size << " shift " << shift << " garbage " << garbage << ": "
+                    << out.packets.size() << " packets";
+                EXPECT_EQ(out.packet_size, tail_size);
+            }
+        }
     }
 }

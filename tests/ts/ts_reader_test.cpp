@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,12 +47,17 @@ FILE* open_memory(memory_input& stream) {
                        cookie_io_functions_t{memory_read, nullptr, nullptr, nullptr});
 }
 
-// Runs a reader over bytes to the end of input; returns every packet it delivered.
-std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last_result = nullptr) {
+// Runs a reader over bytes to the end of input, checking only checked_pids when any are given;
+// returns every packet it delivered.
+std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last_result = nullptr,
+                                std::span<const int32_t> checked_pids = {}) {
     memory_input stream{bytes};
     FILE* file = open_memory(stream);
     ts_reader reader;
     ts_reader_init(reader);
+    if (!checked_pids.empty()) {
+        EXPECT_TRUE(ts_reader_check_only(reader, checked_pids));
+    }
     std::vector<delivered> out;
     int32_t result = 0;
     while ((result = ts_reader_next(reader, file)) >= 188) {
@@ -337,4 +343,88 @@ TEST(ts_reader, parses_header_and_adaptation_field_flags) {
         EXPECT_EQ(reader.current_packet.PCR_flag, -1);
         std::fclose(in);
     }
+}
+
+namespace {
+
+// Packets of the table PIDs among video with a PCR, null packets and packets without payload,
+// with the repeats the duplicate test must tell apart: a pair, a run of three, a pair with a
+// packet of another PID between, and a video repeat whose PCR differs.
+std::vector<uint8_t> mixed_pids_with_repeats() {
+    sb::stream s;
+    const auto next = [&s](int pid, uint8_t marker) {
+        sb::packet p = payload_packet(pid, s.continuity[static_cast<size_t>(pid)], marker);
+        s.continuity[static_cast<size_t>(pid)] = (s.continuity[static_cast<size_t>(pid)] + 1) & 15;
+        return p;
+    };
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        const auto marker = static_cast<uint8_t>(cycle);
+        const sb::packet nit = next(0x10, marker);
+        s.add(nit);
+        s.add(nit);
+        sb::packet_fields video;
+        video.pid = 0x100;
+        video.continuity_counter = s.continuity[0x100];
+        s.continuity[0x100] = (s.continuity[0x100] + 1) & 15;
+        video.adaptation_field_control = 3;
+        video.pcr = uint64_t{1000} * static_cast<uint64_t>(cycle);
+        s.add(sb::build_packet(video));
+        video.pcr = uint64_t{1000} * static_cast<uint64_t>(cycle) + 7;
+        s.add(sb::build_packet(video)); // the same packet but for its PCR: a repeat
+        const sb::packet sdt = next(0x11, marker);
+        s.add(sdt);
+        s.add(sdt);
+        s.add(sdt);
+        s.add_null();
+        s.add(sdt); // behind a null packet: no repeat
+        sb::packet_fields no_payload;
+        no_payload.pid = 0x11;
+        no_payload.adaptation_field_control = 2;
+        no_payload.continuity_counter = (s.continuity[0x11] + 15) & 15;
+        no_payload.discontinuity_indicator = cycle % 5 == 0;
+        s.add(sb::build_packet(no_payload));
+        s.add(next(0x12, marker));
+    }
+    return s.data;
+}
+
+} // namespace
+
+TEST(ts_reader, checking_only_chosen_pids_keeps_their_results_packet_for_packet) {
+    const std::vector<uint8_t> whole = mixed_pids_with_repeats();
+    const int32_t table_pids[] = {0x10, 0x11};
+    for (uint32_t seed = 0; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<uint8_t> bytes = seed == 0 ? whole : sb::damaged(whole, seed, 8);
+        const std::vector<delivered> every = read_all(bytes);
+        const std::vector<delivered> chosen = read_all(bytes, nullptr, table_pids);
+        ASSERT_EQ(chosen.size(), every.size());
+        int repeats = 0;
+        int breaks = 0;
+        for (size_t index = 0; index < every.size(); ++index) {
+            const delivered& d = every[index];
+            if (d.pid == 0x10 || d.pid == 0x11) {
+                EXPECT_EQ(chosen[index], d) << "packet " << index;
+                repeats += d.duplicate_count;
+                breaks += d.continuity_error;
+                continue;
+            }
+            EXPECT_EQ(chosen[index],
+                      (delivered{d.pid, d.continuity_counter, 0, 0, d.first_payload_byte}))
+                << "packet " << index;
+        }
+        EXPECT_GT(repeats, 0);
+        EXPECT_GT(breaks, 0);
+    }
+}
+
+TEST(ts_reader, refuses_to_check_only_a_pid_that_no_packet_has) {
+    ts_reader reader;
+    ts_reader_init(reader);
+    for (int32_t pid : {-1, 0x2000}) {
+        const int32_t pids[] = {0x10, pid};
+        EXPECT_FALSE(ts_reader_check_only(reader, pids)) << pid;
+    }
+    EXPECT_EQ(std::count(reader.continuity_table.begin(), reader.continuity_table.end(), -1),
+              ts_pid_count);
 }
