@@ -1,6 +1,7 @@
 #include "catalog_fixture.h"
 
 #include <span>
+#include <sstream>
 
 namespace sb = stream_builder;
 
@@ -26,6 +27,33 @@ fed feed(catalog_gatherer& gatherer, const sb::bytes& data, const std::string& n
         }
     }
     catalog_gatherer_end_recording(gatherer, 188, result.packets, result.packets * 188);
+    return result;
+}
+
+sourced feed_file(catalog_gatherer& gatherer, const std::string& path,
+                  packet_source_options options, bool to_the_end) {
+    options.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    packet_source source;
+    sourced result;
+    result.opened = packet_source_open(source, path, options);
+    if (!result.opened) {
+        return result;
+    }
+    catalog_gatherer_begin_recording(gatherer, path);
+    while (packet_source_next(source) == 1) {
+        if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
+            result.complete = true;
+            if (!to_the_end) {
+                break;
+            }
+        }
+    }
+    catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
+                                   source.bytes_read);
+    result.end_reason = source.end_reason;
+    result.packet_size = source.packet_size;
+    result.packets = source.packets_delivered;
+    result.bytes_read = source.bytes_read;
     return result;
 }
 
@@ -85,6 +113,129 @@ std::vector<int32_t> service_ids(const catalog_transport_stream& stream) {
         ids.push_back(service.service_id);
     }
     return ids;
+}
+
+namespace {
+
+void render(std::ostream& out, const catalog_text& text) {
+    out << '"' << text.text << "\" " << text.replaced << " [";
+    for (const uint8_t byte : text.bytes) {
+        out << ' ' << static_cast<int>(byte);
+    }
+    out << " ]";
+}
+
+void render(std::ostream& out, const std::vector<int32_t>& values) {
+    out << '[';
+    for (const int32_t value : values) {
+        out << ' ' << value;
+    }
+    out << " ]";
+}
+
+void render(std::ostream& out, const catalog_sub_table& table) {
+    out << "table " << table.table_id << ' ' << table.table_id_extension << " version "
+        << table.version_number << " last " << table.last_section_number << " missing ";
+    render(out, table.missing_sections);
+    out << " complete " << table.complete << '\n';
+}
+
+void render(std::ostream& out, const catalog_missing_section& section) {
+    out << "  section " << section.table_id << ' ' << section.table_id_extension << ' '
+        << section.original_network_id << ' ' << section.section_number << '\n';
+}
+
+void render(std::ostream& out, const catalog_service& service) {
+    out << "   service " << service.service_id << " sdt " << service.in_sdt << " list "
+        << service.in_service_list << " type " << service.service_type << ' '
+        << service.service_list_service_type << " flags " << service.EIT_user_defined_flags << ' '
+        << service.EIT_schedule_flag << ' ' << service.EIT_present_following_flag << ' '
+        << service.running_status << ' ' << service.free_CA_mode << '\n';
+    if (service.service_descriptor) {
+        out << "    descriptor " << service.service_descriptor->service_type << ' ';
+        render(out, service.service_descriptor->service_provider_name);
+        out << ' ';
+        render(out, service.service_descriptor->service_name);
+        out << '\n';
+    }
+}
+
+void render(std::ostream& out, const catalog_transport_stream& stream) {
+    out << "  stream " << stream.transport_stream_id << ' ' << stream.original_network_id << " nit "
+        << stream.in_nit << " kind " << static_cast<int>(stream.kind) << " channel \""
+        << stream.channel_id << "\" " << stream.frequency_khz << ' '
+        << stream.intermediate_frequency_khz << ' ' << stream.physical_channel << '\n';
+    if (const auto& d = stream.satellite_delivery_system_descriptor) {
+        out << "   satellite " << d->frequency << ' ' << d->orbital_position << ' '
+            << d->west_east_flag << ' ' << d->polarisation << ' ' << d->modulation << ' '
+            << d->symbol_rate << ' ' << d->FEC_inner << '\n';
+    }
+    if (const auto& d = stream.cable_delivery_system_descriptor) {
+        out << "   cable " << d->frequency << ' ' << d->FEC_outer << ' ' << d->modulation << ' '
+            << d->symbol_rate << ' ' << d->FEC_inner << '\n';
+    }
+    if (const auto& d = stream.terrestrial_delivery_system_descriptor) {
+        out << "   terrestrial " << d->area_code << ' ' << d->guard_interval << ' '
+            << d->transmission_mode << ' ';
+        render(out, d->frequencies);
+        out << '\n';
+    }
+    if (const auto& d = stream.ts_information_descriptor) {
+        out << "   ts information " << d->remote_control_key_id << ' ';
+        render(out, d->ts_name);
+        for (const ts_information_transmission_type& type : d->transmission_types) {
+            out << ' ' << type.transmission_type_info << ' ';
+            render(out, type.service_ids);
+        }
+        out << '\n';
+    }
+    out << "   sdt ";
+    render(out, stream.sdt);
+    for (const catalog_service& service : stream.services) {
+        render(out, service);
+    }
+}
+
+} // namespace
+
+std::string rendering(const catalog& built) {
+    std::ostringstream out;
+    out << "complete " << built.complete << '\n';
+    const catalog_missing& missing = built.missing;
+    out << "missing nit actual " << missing.nit_actual << " nit other " << missing.nit_other
+        << '\n';
+    for (const catalog_missing_section& section : missing.nit_sections) {
+        render(out, section);
+    }
+    for (const catalog_missing_sdt& sdt : missing.sdts) {
+        out << "  sdt " << sdt.network_id << ' ' << sdt.transport_stream_id << ' '
+            << sdt.original_network_id << '\n';
+    }
+    for (const catalog_missing_section& section : missing.sdt_sections) {
+        render(out, section);
+    }
+    const catalog_statistics& counts = built.statistics;
+    out << "sections " << counts.sections_taken << ' ' << counts.sections_repeated << ' '
+        << counts.crc_failures << ' ' << counts.sections_not_current << ' '
+        << counts.version_changes << ' ' << counts.sections_other << '\n';
+    for (const catalog_network& network : built.networks) {
+        out << rendering(network);
+    }
+    return out.str();
+}
+
+std::string rendering(const catalog_network& network) {
+    std::ostringstream out;
+    out << "network " << network.network_id << " kind " << static_cast<int>(network.kind) << ' ';
+    if (network.network_name) {
+        render(out, *network.network_name);
+    }
+    out << "\n ";
+    render(out, network.nit);
+    for (const catalog_transport_stream& stream : network.transport_streams) {
+        render(out, stream);
+    }
+    return out.str();
 }
 
 } // namespace catalog_fixture

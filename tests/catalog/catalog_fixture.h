@@ -10,6 +10,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_gatherer.h"
 #include "stream_builder.h"
+#include "ts/packet_source.h"
 
 namespace catalog_fixture {
 
@@ -26,6 +27,22 @@ std::unique_ptr<catalog_gatherer> gatherer_with(const catalog_options& options =
 // which it reports the recording's tables complete.
 fed feed(catalog_gatherer& gatherer, const stream_builder::bytes& data,
          const std::string& name = "test");
+
+// How reading one recording through a packet source ended.
+struct sourced {
+    bool opened = false;
+    bool complete = false; // the gatherer said so
+    packet_source_end end_reason = packet_source_end::none;
+    int32_t packet_size = 0;
+    uint64_t packets = 0;
+    uint64_t bytes_read = 0;
+};
+
+// Reads the file at path through a packet source opened with options, the NIT and SDT PIDs
+// checked, and feeds its packets to the gatherer as one recording named path: up to the packet
+// with which it reports the recording's tables complete or, with to_the_end, the whole input.
+sourced feed_file(catalog_gatherer& gatherer, const std::string& path,
+                  packet_source_options options = {}, bool to_the_end = false);
 
 // The bytes of a sample of tests/data.
 stream_builder::bytes sample(const std::string& name);
@@ -50,5 +67,12 @@ const catalog_transport_stream* find_stream(const catalog& built, int original_n
 
 // The service ids of a transport stream, in its order.
 std::vector<int32_t> service_ids(const catalog_transport_stream& stream);
+
+// The catalogue's model as text, one field after another, the recordings left out: two catalogues
+// built from the same tables render the same whatever reading them took.
+std::string rendering(const catalog& built);
+
+// One network of the catalogue as rendering writes it.
+std::string rendering(const catalog_network& network);
 
 } // namespace catalog_fixture
