@@ -229,6 +229,14 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
 int channels_main(int argc, char** argv) {
     const channels_command_line line = channels_options_parse(argc, argv, stdout, stderr);
     if (!line.run) {
+        // The help or version text that could not be written is an error like a listing's.
+        if (line.status == 0 && std::fflush(stdout) != 0) {
+            if (errno != EPIPE) {
+                std::fprintf(stderr, "%s: standard output: %s\n", program_name,
+                             std::strerror(errno));
+            }
+            return channels_status_error;
+        }
         return line.status;
     }
     // The listing is made in memory and written at once: nothing half-made reaches standard

@@ -67,13 +67,29 @@ static_assert(std::is_sorted(wide_ranges.begin(), wide_ranges.end(),
                                  return a.last < b.first;
                              }));
 
+// The nonspacing marks a decoded name can carry, which a terminal sets on the character before
+// them: the combining diacritical blocks (JIS X 0213 writes æ̀ and ɔ́ with U+0300 and U+0301),
+// the kana voiced marks (か゚ is U+304B U+309A) and the variation selectors.
+constexpr std::array zero_width_ranges{
+    code_point_range{0x0300, 0x036F}, code_point_range{0x1AB0, 0x1AFF},
+    code_point_range{0x1DC0, 0x1DFF}, code_point_range{0x20D0, 0x20FF},
+    code_point_range{0x3099, 0x309A}, code_point_range{0xFE00, 0xFE0F},
+    code_point_range{0xFE20, 0xFE2F},
+};
+
+// True when the code point lies in one of the sorted ranges.
+template <size_t count>
+bool in_ranges(const std::array<code_point_range, count>& ranges, uint32_t code_point) {
+    const auto range = std::lower_bound(
+        ranges.begin(), ranges.end(), code_point,
+        [](code_point_range candidate, uint32_t value) { return candidate.last < value; });
+    return range != ranges.end() && range->first <= code_point;
+}
+
 } // namespace
 
 bool code_point_is_wide(uint32_t code_point) {
-    const auto range = std::lower_bound(
-        wide_ranges.begin(), wide_ranges.end(), code_point,
-        [](code_point_range candidate, uint32_t value) { return candidate.last < value; });
-    return range != wide_ranges.end() && range->first <= code_point;
+    return in_ranges(wide_ranges, code_point);
 }
 
 int64_t utf8_display_width(std::string_view text) {
@@ -85,7 +101,9 @@ int64_t utf8_display_width(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        width += code_point_is_wide(next.code_point) ? 2 : 1;
+        if (!in_ranges(zero_width_ranges, next.code_point)) {
+            width += code_point_is_wide(next.code_point) ? 2 : 1;
+        }
         text.remove_prefix(next.length);
     }
     return width;

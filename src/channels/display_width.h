@@ -8,6 +8,7 @@
 // terminal gives it two columns.
 bool code_point_is_wide(uint32_t code_point);
 
-// The number of terminal columns that text takes: two for each wide code point, one for every
-// other code point and for each byte that is not part of a well-formed UTF-8 sequence.
+// The number of terminal columns that text takes: none for a combining mark or variation
+// selector, two for each wide code point, one for every other code point and for each byte that
+// is not part of a well-formed UTF-8 sequence.
 int64_t utf8_display_width(std::string_view text);

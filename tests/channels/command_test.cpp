@@ -271,6 +271,11 @@ TEST(channels_command, a_closed_standard_output_ends_it_quietly_and_a_full_one_i
     const channels_outcome no_room = run_channels({path}, full);
     EXPECT_EQ(no_room.status, 1);
     EXPECT_EQ(no_room.err, "satsi-channels: standard output: No space left on device\n");
+    for (const char* option : {"--help", "--version"}) {
+        const channels_outcome told = run_channels({option}, full);
+        EXPECT_EQ(told.status, 1) << option;
+        EXPECT_EQ(told.err, "satsi-channels: standard output: No space left on device\n");
+    }
 }
 
 TEST(channels_command, no_progress_line_unless_asked_when_standard_error_is_no_terminal) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "channels/display_width.h"
+#include "text/jis_tables.h"
+#include "text/utf8_append.h"
 
 namespace {
 
@@ -86,6 +88,25 @@ TEST(display_width, counts_two_columns_for_wide_characters) {
     EXPECT_EQ(utf8_display_width("é"), 1);
     EXPECT_EQ(utf8_display_width("\xF0\x9F\x93\xBA"), 2); // television emoji
     EXPECT_EQ(utf8_display_width("\xE3\x81"), 2);         // a cut sequence: a column a byte
+}
+
+// The JIS X 0213 cells that decode to a base and a combining mark (か゚, æ̀, ...) take the
+// columns glibc's wcswidth gives the pair: the mark takes none.
+TEST(display_width, gives_the_combining_marks_of_jis_x0213_pairs_no_column) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 == nullptr) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    const locale_t previous = uselocale(utf8);
+    for (const std::array<char32_t, 2>& pair : jis_pairs) {
+        std::string text;
+        utf8_append(text, pair[0]);
+        utf8_append(text, pair[1]);
+        const wchar_t wide[] = {static_cast<wchar_t>(pair[0]), static_cast<wchar_t>(pair[1]), 0};
+        EXPECT_EQ(utf8_display_width(text), wcswidth(wide, 2)) << text;
+    }
+    uselocale(previous);
+    freelocale(utf8);
 }
 
 // glibc's tables come from the same Unicode data by another road: every assigned printable
