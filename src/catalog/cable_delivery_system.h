@@ -1,5 +1,5 @@
-// The decoded fields of a cable delivery system descriptor (tag 0x44, ARIB STD-B10 Part 2,
-// ETSI EN 300 468 layout).
+// The decoded fields of a cable delivery system descriptor (tag 0x44, ARIB STD-B10 Part 2: the
+// ETSI EN 300 468 layout with frame_type in four of its reserved bits).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@ inline constexpr int32_t cable_delivery_system_descriptor_tag = 0x44;
 
 struct cable_delivery_system {
     int32_t frequency;   // 8 BCD digits, units of 100 Hz
+    int32_t frame_type;  // 4 bits
     int32_t FEC_outer;   // 4 bits
     int32_t modulation;  // 8 bits
     int32_t symbol_rate; // 7 BCD digits, units of 100 symbols per second

@@ -23,7 +23,8 @@ bool satellite_delivery_system_read(std::span<const uint8_t> body,
 bool cable_delivery_system_read(std::span<const uint8_t> body, cable_delivery_system& decoded) {
     byte_cursor fields = byte_cursor_window(byte_view{body}, 0, delivery_body_size);
     const uint32_t frequency = byte_cursor_u32(fields);
-    const uint32_t fec_outer_word = byte_cursor_u16(fields); // 12 bits reserved_future_use first
+    // reserved_future_use (8 bits), frame_type (4 bits), FEC_outer (4 bits).
+    const uint32_t fec_outer_word = byte_cursor_u16(fields);
     const uint32_t modulation = byte_cursor_u8(fields);
     const uint32_t symbol_rate_word = byte_cursor_u32(fields);
     if (fields.error) {
@@ -31,6 +32,7 @@ bool cable_delivery_system_read(std::span<const uint8_t> body, cable_delivery_sy
     }
     decoded = cable_delivery_system{
         .frequency = bcd_value(frequency, 8),
+        .frame_type = static_cast<int32_t>(fec_outer_word >> 4 & 0x0F),
         .FEC_outer = static_cast<int32_t>(fec_outer_word & 0x0F),
         .modulation = static_cast<int32_t>(modulation),
         .symbol_rate = bcd_value(symbol_rate_word >> 4, 7),

@@ -68,9 +68,9 @@ json satellite_json(const satellite_delivery_system& delivery) {
 
 json cable_json(const cable_delivery_system& delivery) {
     return {
-        {"frequency", delivery.frequency},   {"fec_outer", delivery.FEC_outer},
-        {"modulation", delivery.modulation}, {"symbol_rate", delivery.symbol_rate},
-        {"fec_inner", delivery.FEC_inner},
+        {"frequency", delivery.frequency},     {"frame_type", delivery.frame_type},
+        {"fec_outer", delivery.FEC_outer},     {"modulation", delivery.modulation},
+        {"symbol_rate", delivery.symbol_rate}, {"fec_inner", delivery.FEC_inner},
     };
 }
 

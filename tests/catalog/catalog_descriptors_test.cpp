@@ -10,8 +10,9 @@ namespace {
 
 using body = std::vector<uint8_t>;
 
-// A cable delivery body: 405 MHz, RS(204/188), 256-QAM, 5.274 Msymbol/s, no inner code.
-const body cable = {0x04, 0x05, 0x00, 0x00, 0xFF, 0xF2, 0x05, 0x00, 0x52, 0x74, 0x0F};
+// A cable delivery body: 405 MHz, frame_type 1, RS(204/188), 256-QAM, 5.274 Msymbol/s, no inner
+// code.
+const body cable = {0x04, 0x05, 0x00, 0x00, 0xFF, 0x12, 0x05, 0x00, 0x52, 0x74, 0x0F};
 
 // A terrestrial delivery body: area code 0xAAC, guard interval 1/8, mode 3, two frequencies.
 const body terrestrial = {0xAA, 0xCA, 0x0E, 0x16, 0x0F, 0xBA};
@@ -30,6 +31,7 @@ TEST(catalog_descriptors, cable_delivery_needs_its_eleven_bytes) {
     cable_delivery_system decoded{};
     ASSERT_TRUE(cable_delivery_system_read(cable, decoded));
     EXPECT_EQ(decoded.frequency, 4050000);
+    EXPECT_EQ(decoded.frame_type, 1);
     EXPECT_EQ(decoded.FEC_outer, 2);
     EXPECT_EQ(decoded.modulation, 5);
     EXPECT_EQ(decoded.symbol_rate, 52740);

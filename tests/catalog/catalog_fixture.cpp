@@ -171,8 +171,8 @@ void render(std::ostream& out, const catalog_transport_stream& stream) {
             << d->symbol_rate << ' ' << d->FEC_inner << '\n';
     }
     if (const auto& d = stream.cable_delivery_system_descriptor) {
-        out << "   cable " << d->frequency << ' ' << d->FEC_outer << ' ' << d->modulation << ' '
-            << d->symbol_rate << ' ' << d->FEC_inner << '\n';
+        out << "   cable " << d->frequency << ' ' << d->frame_type << ' ' << d->FEC_outer << ' '
+            << d->modulation << ' ' << d->symbol_rate << ' ' << d->FEC_inner << '\n';
     }
     if (const auto& d = stream.terrestrial_delivery_system_descriptor) {
         out << "   terrestrial " << d->area_code << ' ' << d->guard_interval << ' '

@@ -88,6 +88,7 @@ TEST(catalog_samples, cable_recording_with_services_without_a_service_descriptor
     ASSERT_TRUE(stream->cable_delivery_system_descriptor.has_value());
     const cable_delivery_system& delivery = *stream->cable_delivery_system_descriptor;
     EXPECT_EQ(delivery.frequency, 3750000); // 375 MHz
+    EXPECT_EQ(delivery.frame_type, 15);     // the four bits as the sample sets them
     EXPECT_EQ(delivery.FEC_outer, 2);       // RS(204/188)
     EXPECT_EQ(delivery.modulation, 3);      // 64-QAM
     EXPECT_EQ(delivery.symbol_rate, 52740); // 5.274 Msymbol/s

@@ -180,6 +180,7 @@ void expect_transport_stream(const json& object, const catalog_transport_stream&
     if (const auto& cable = ts.cable_delivery_system_descriptor) {
         const json& field = object["cable_delivery_system"];
         EXPECT_EQ(field["frequency"], cable->frequency);
+        EXPECT_EQ(field["frame_type"], cable->frame_type);
         EXPECT_EQ(field["fec_outer"], cable->FEC_outer);
         EXPECT_EQ(field["modulation"], cable->modulation);
         EXPECT_EQ(field["symbol_rate"], cable->symbol_rate);
