@@ -37,6 +37,9 @@ struct sample_run {
 const sample_run sample_runs[] = {
     {"bs", {}, {"sample.ts"}, 0},
     {"cs", {"--all-networks"}, {"sample-cs.ts"}, 0},
+    {"terrestrial-27", {}, {"sample-terrestrial-27.ts"}, 0},
+    {"terrestrial-26", {}, {"sample-terrestrial-26.ts"}, 0},
+    {"terrestrial-25", {}, {"sample-terrestrial-25.ts"}, 0},
     {"terrestrial",
      {},
      {"sample-terrestrial-27.ts", "sample-terrestrial-26.ts", "sample-terrestrial-25.ts"},
