@@ -225,14 +225,68 @@ TEST(catalog_gatherer, nit_other_when_asked_for) {
     EXPECT_EQ(other.kind, network_kind::cs_110);
     EXPECT_EQ(other.transport_streams[0].channel_id, "CS2");
     EXPECT_EQ(service_ids(other.transport_streams[0]), (std::vector<int32_t>{601}));
+}
 
-    // Asked for and absent, the NIT other is missing.
-    const catalog none = gather(stream_of({{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})},
-                                           {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}}),
-                                result, {.nit_other = true});
-    EXPECT_FALSE(result.complete);
-    EXPECT_TRUE(none.missing.nit_other);
-    EXPECT_FALSE(none.missing.nit_actual);
+// Asked for, a NIT other is owed only where one is broadcast: each 110 degrees CS network
+// announces the other; BS, terrestrial and cable networks complete without one. A NIT other
+// that was met is owed whole, with the SDTs of its streams.
+TEST(catalog_gatherer, a_nit_other_is_owed_where_one_is_broadcast) {
+    struct row {
+        const char* what;
+        int network_id;
+        // NIT other and SDT sections, met before those of the NIT actual.
+        std::vector<std::pair<int, sb::bytes>> others;
+        bool complete;
+        bool nit_other_missing;
+    };
+    const int cs1 = 6;
+    const int cs2 = 7;
+    const row rows[] = {
+        {"BS alone", bs, {}, true, false},
+        {"terrestrial alone", 0x7FE0, {}, true, false},
+        {"CS alone", cs1, {}, false, true},
+        {"CS with its partner's NIT other",
+         cs1,
+         {{nit_pid, nit(0x41, cs2, 0, 0, {{0x7040, cs2, {}}})},
+          {sdt_pid, sdt(0x46, cs2, 0x7040, 0, 0, {701})}},
+         true,
+         false},
+        {"the other CS with its partner's",
+         cs2,
+         {{nit_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})},
+          {sdt_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         true,
+         false},
+        {"CS with a NIT other of a network it does not announce",
+         cs1,
+         {{nit_pid, nit(0x41, bs, 0, 0, {{0x4010, bs, {}}})},
+          {sdt_pid, sdt(0x46, bs, 0x4010, 0, 0, {101})}},
+         false,
+         true},
+        {"BS with half a NIT other",
+         bs,
+         {{nit_pid, nit(0x41, cs1, 0, 1, {{0x6020, cs1, {}}})},
+          {sdt_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         false,
+         false},
+        {"BS with a NIT other whose stream has no SDT",
+         bs,
+         {{nit_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})}},
+         false,
+         false},
+    };
+    for (const row& r : rows) {
+        const int tsid = r.network_id == bs ? 0x4011 : r.network_id * 0x1000 + 0x10;
+        std::vector<std::pair<int, sb::bytes>> sections = r.others;
+        sections.emplace_back(nit_pid, nit(0x40, r.network_id, 0, 0, {{tsid, r.network_id, {}}}));
+        sections.emplace_back(sdt_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
+        fed result;
+        const catalog built = gather(stream_of(sections), result, {.nit_other = true});
+        EXPECT_EQ(result.complete, r.complete) << r.what;
+        EXPECT_EQ(built.complete, r.complete) << r.what;
+        EXPECT_EQ(built.missing.nit_other, r.nit_other_missing) << r.what;
+        EXPECT_FALSE(built.missing.nit_actual) << r.what;
+    }
 }
 
 // A transport stream that no SDT describes keeps the services of the NIT's service list, and a
