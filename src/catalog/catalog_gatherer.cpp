@@ -88,8 +88,7 @@ gathered_counts counts_of(const catalog_gatherer& gatherer, const gathered_sub_t
 }
 
 // Adds (sign 1) or takes back (sign -1) what counts says the sub-table adds to the verdict.
-// The standing version of a NIT whose streams are counted does not change while they are: a
-// settled one takes a new version as pending, and is then no longer counted.
+// The streams of a NIT are those of its standing version: they are taken back before it changes.
 void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
                 const gathered_counts& counts, int32_t sign) {
     gatherer.nit_actuals += counts.nit_actual ? sign : 0;
@@ -215,6 +214,9 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
         ++statistics.sections_repeated;
     }
     if (&version == &table.pending && gathered_version_complete(table.pending)) {
+        // What the old version counted is taken back while it still stands.
+        add_counts(gatherer, table, table.counted, -1);
+        table.counted = {};
         table.standing = std::move(table.pending);
         table.pending = {};
     }

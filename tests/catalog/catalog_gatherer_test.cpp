@@ -30,10 +30,12 @@ sb::bytes joined(std::initializer_list<sb::bytes> parts) {
 
 // A NIT section of network_id listing the entries.
 sb::bytes nit(int table_id, int network_id, int section_number, int last_section_number,
-              std::vector<sb::nit_entry> entries, sb::bytes network_descriptors = {}) {
-    return sb::nit_section(network_id, entries,
-                           section_of(table_id, network_id, section_number, last_section_number),
-                           network_descriptors);
+              std::vector<sb::nit_entry> entries, sb::bytes network_descriptors = {},
+              int version_number = 0) {
+    return sb::nit_section(
+        network_id, entries,
+        section_of(table_id, network_id, section_number, last_section_number, version_number),
+        network_descriptors);
 }
 
 // An SDT section of transport_stream_id in network original_network_id with one named service
@@ -426,4 +428,84 @@ TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
     EXPECT_TRUE(result.complete);
     ASSERT_EQ(built.networks.size(), 1u);
     EXPECT_TRUE(service_ids(built.networks[0].transport_streams.at(0)).empty());
+}
+
+// Merging recordings made at different times: a newer version of a sub-table replaces a complete
+// older one only once it is complete itself; until then the older stands, and the recording that
+// met the newer one waits for it. The change is counted.
+TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
+    const std::pair<int, sb::bytes> nit_section = {
+        nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})};
+    auto gatherer = gatherer_with();
+    EXPECT_TRUE(feed(*gatherer,
+                     stream_of({nit_section,
+                                {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+                                {sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {102}, 0)}}),
+                     "older")
+                    .complete);
+    EXPECT_FALSE(feed(*gatherer,
+                      stream_of({{sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, nit_section}),
+                      "newer, cut short")
+                     .complete);
+    const catalog kept = catalog_build(*gatherer);
+    EXPECT_TRUE(kept.complete);
+    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, false));
+    EXPECT_EQ(kept.recordings[1].statistics.version_changes, 1);
+    const catalog_transport_stream& old_stream = kept.networks.at(0).transport_streams.at(0);
+    EXPECT_EQ(old_stream.sdt.version_number, 0);
+    EXPECT_EQ(service_ids(old_stream), (std::vector<int32_t>{101, 102}));
+
+    EXPECT_TRUE(feed(*gatherer,
+                     stream_of({{sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, nit_section}),
+                     "newer, the rest")
+                    .complete);
+    const catalog replaced = catalog_build(*gatherer);
+    EXPECT_TRUE(replaced.complete);
+    const catalog_transport_stream& new_stream = replaced.networks.at(0).transport_streams.at(0);
+    EXPECT_EQ(new_stream.sdt.version_number, 1);
+    EXPECT_EQ(service_ids(new_stream), (std::vector<int32_t>{201, 202}));
+}
+
+// The recording's verdict, kept up to date section by section, after each packet: a new NIT
+// version is waited for, then the SDTs of the streams it adds; an SDT being replaced holds the
+// verdict back unless another SDT of the stream is settled.
+TEST(catalog_gatherer, the_verdict_follows_every_section) {
+    const sb::bytes two = sdt(0x42, bs, 0x4012, 0, 1, {121});
+    const std::vector<std::pair<std::pair<int, sb::bytes>, bool>> steps = {
+        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})}, false},
+        {{sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}, true},
+        {{nit_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, {}}, {0x4011, bs, {}}}, {}, 1)}, false},
+        {{sdt_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})}, false},
+        {{nit_pid, nit(0x40, bs, 1, 1, {{0x4012, bs, {}}}, {}, 1)}, false},
+        {{sdt_pid, two}, false},
+        {{sdt_pid, sdt(0x42, bs, 0x4012, 1, 1, {122})}, true},
+        {{sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, false},
+        {{sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, true},
+        {{sdt_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})}, true},
+        {{sdt_pid, sdt(0x42, bs, 0x4011, 0, 1, {211}, 1)}, true},
+        {{sdt_pid, two}, true},
+        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}}, {}, 2)}, true},
+        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4013, bs, {}}}, {}, 3)}, false},
+    };
+    auto gatherer = gatherer_with();
+    catalog_gatherer_begin_recording(*gatherer, "steps");
+    sb::stream stream;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto& [section, complete] = steps[step];
+        const size_t from = stream.data.size();
+        stream.add_section(section.first, section.second);
+        bool verdict = false;
+        for (size_t at = from; at + 188 <= stream.data.size(); at += 188) {
+            const ts_packet packet =
+                ts_packet_parse(std::span<const uint8_t, 188>(stream.data.data() + at, 188));
+            verdict = catalog_gatherer_push(*gatherer, packet, ts_packet_checks{0, 0, 1});
+        }
+        EXPECT_EQ(verdict, complete) << "step " << step;
+        EXPECT_EQ(catalog_gatherer_complete(*gatherer, false), catalog_build(*gatherer).complete)
+            << "step " << step;
+    }
+    catalog_gatherer_end_recording(*gatherer, 188, 0, 0);
+    const catalog built = catalog_build(*gatherer);
+    ASSERT_EQ(built.missing.sdts.size(), 1u);
+    EXPECT_EQ(built.missing.sdts[0].transport_stream_id, 0x4013);
 }
