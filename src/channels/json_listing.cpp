@@ -135,6 +135,8 @@ json transport_stream_json(const catalog_transport_stream& ts) {
         {"in_nit", ts.in_nit},
         {"network_kind", network_kind_key(ts.kind)},
         {"channel_id", ts.channel_id.empty() ? json(nullptr) : json(ts.channel_id)},
+        {"relative_ts_number", number_or_null(ts.relative_ts_number)},
+        {"transport_stream_id_low_bits", number_or_null(ts.transport_stream_id_low_bits)},
         {"frequency_khz", number_or_null(ts.frequency_khz)},
         {"intermediate_frequency_khz", number_or_null(ts.intermediate_frequency_khz)},
         {"physical_channel", number_or_null(ts.physical_channel)},

@@ -509,3 +509,52 @@ TEST(catalog_gatherer, the_verdict_follows_every_section) {
     ASSERT_EQ(built.missing.sdts.size(), 1u);
     EXPECT_EQ(built.missing.sdts[0].transport_stream_id, 0x4013);
 }
+
+// A BS stream's channel id carries its rank on the transponder among the streams the NIT lists,
+// by bits 2 to 0 of the transport_stream_id; a NIT short of a section ranks over what it gave.
+// Other networks keep their ids.
+TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
+    struct row {
+        const char* what;
+        int network_id;
+        std::vector<std::vector<int>> sections; // the transport_stream_ids of each NIT section
+        std::vector<std::pair<int, std::string>> ids;
+    };
+    const row rows[] = {
+        {"every slot", bs, {{0x4010, 0x4011, 0x4012}}, {{0x4011, "BS01_1"}, {0x4012, "BS01_2"}}},
+        {"the lowest slot vacated",
+         bs,
+         {{0x4012, 0x4011, 0x4031}},
+         {{0x4011, "BS01_0"}, {0x4012, "BS01_1"}, {0x4031, "BS03_0"}}},
+        {"a slot between vacated",
+         bs,
+         {{0x4010, 0x4013}, {0x4017}},
+         {{0x4010, "BS01_0"}, {0x4013, "BS01_1"}, {0x4017, "BS01_2"}}},
+        {"a NIT section not met", bs, {{0x4012}, {}}, {{0x4012, "BS01_0"}}},
+        {"110 degrees CS", 6, {{0x6021}}, {{0x6021, "CS2"}}},
+    };
+    for (const row& r : rows) {
+        std::vector<std::pair<int, sb::bytes>> sections;
+        const int last = static_cast<int>(r.sections.size()) - 1;
+        for (int number = 0; number <= last; ++number) {
+            std::vector<sb::nit_entry> entries;
+            for (const int tsid : r.sections[static_cast<size_t>(number)]) {
+                entries.push_back({tsid, r.network_id, {}});
+            }
+            if (!entries.empty()) {
+                sections.emplace_back(nit_pid, nit(0x40, r.network_id, number, last, entries));
+            }
+        }
+        fed result;
+        const catalog built = gather(stream_of(sections), result);
+        for (const auto& [tsid, channel_id] : r.ids) {
+            const catalog_transport_stream* stream = find_stream(built, r.network_id, tsid);
+            ASSERT_NE(stream, nullptr) << r.what;
+            EXPECT_EQ(stream->channel_id, channel_id) << r.what << ' ' << tsid;
+            EXPECT_EQ(stream->relative_ts_number, r.network_id == bs ? channel_id.back() - '0' : -1)
+                << r.what << ' ' << tsid;
+            EXPECT_EQ(stream->transport_stream_id_low_bits, r.network_id == bs ? tsid & 7 : -1)
+                << r.what << ' ' << tsid;
+        }
+    }
+}
