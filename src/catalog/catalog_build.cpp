@@ -14,16 +14,13 @@
 
 namespace {
 
-// A transport stream being built, its services kept by service_id until it is done.
-struct stream_being_built {
-    catalog_transport_stream stream;
-    std::map<int32_t, catalog_service> services;
-};
-
-// A network being built, its transport streams kept by (original_network_id, id).
+// A network being built: its transport streams in the order met, found by
+// (original_network_id, transport_stream_id), and the services of each by service_id until the
+// stream is done.
 struct network_being_built {
     catalog_network network;
-    std::map<std::pair<int32_t, int32_t>, stream_being_built> streams;
+    std::map<std::pair<int32_t, int32_t>, size_t> stream_at;
+    std::vector<std::map<int32_t, catalog_service>> services;
 };
 
 // What the catalogue tells of a gathered sub-table: its standing version.
@@ -39,28 +36,32 @@ catalog_sub_table sub_table_status(const gathered_sub_table& table) {
         if (taken != version.sections.end() && taken->section_number == number) {
             ++taken;
         } else {
-            status.missing_sections.push_back(number);
+            status.missing_sections.push_back(static_cast<uint8_t>(number));
         }
     }
     status.complete = status.missing_sections.empty();
     return status;
 }
 
-// The transport stream with these ids in the network, added when it is not there yet.
-stream_being_built& stream_of(network_being_built& network, int32_t original_network_id,
-                              int32_t transport_stream_id) {
-    const auto [found, added] =
-        network.streams.try_emplace({original_network_id, transport_stream_id});
+// The index of the transport stream with these ids in the network, added when it is not there.
+size_t stream_of(network_being_built& network, int32_t original_network_id,
+                 int32_t transport_stream_id) {
+    const auto [found, added] = network.stream_at.try_emplace(
+        {original_network_id, transport_stream_id}, network.network.transport_streams.size());
     if (added) {
-        found->second.stream.transport_stream_id = transport_stream_id;
-        found->second.stream.original_network_id = original_network_id;
+        catalog_transport_stream stream;
+        stream.transport_stream_id = transport_stream_id;
+        stream.original_network_id = original_network_id;
+        network.network.transport_streams.push_back(std::move(stream));
+        network.services.emplace_back();
     }
     return found->second;
 }
 
-// The service with service_id in the transport stream, added when it is not there yet.
-catalog_service& service_of(stream_being_built& stream, int32_t service_id) {
-    const auto [found, added] = stream.services.try_emplace(service_id);
+// The service with service_id in the network's transport stream at index, added when it is not
+// there yet.
+catalog_service& service_of(network_being_built& network, size_t stream, int32_t service_id) {
+    const auto [found, added] = network.services[stream].try_emplace(service_id);
     if (added) {
         found->second.service_id = service_id;
     }
@@ -103,16 +104,16 @@ network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_op
         }
         nit_transport_stream entry{};
         while (nit_walk_next(walk, entry)) {
-            stream_being_built& stream =
-                stream_of(built, entry.original_network_id, entry.transport_stream_id);
-            stream.stream.in_nit = true;
-            read_entry_descriptors(entry, options, stream.stream);
+            catalog_transport_stream& stream = network.transport_streams[stream_of(
+                built, entry.original_network_id, entry.transport_stream_id)];
+            stream.in_nit = true;
+            read_entry_descriptors(entry, options, stream);
         }
     }
     // Every service list entry joins the services, a later one's service_type standing.
-    for (auto& [ids, stream] : built.streams) {
-        for (const service_list_entry& listed : stream.stream.service_list) {
-            catalog_service& service = service_of(stream, listed.service_id);
+    for (size_t at = 0; at < network.transport_streams.size(); ++at) {
+        for (const service_list_entry& listed : network.transport_streams[at].service_list) {
+            catalog_service& service = service_of(built, at, listed.service_id);
             service.in_service_list = true;
             service.service_list_service_type = listed.service_type;
         }
@@ -120,10 +121,11 @@ network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_op
     return built;
 }
 
-// Joins the services of the SDT sub-table's sections to those of the transport stream.
+// Joins the services of the SDT sub-table's sections to those of the network's transport
+// stream at index stream.
 void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
-              stream_being_built& stream) {
-    stream.stream.sdt = sub_table_status(sdt);
+              network_being_built& network, size_t stream) {
+    network.network.transport_streams[stream].sdt = sub_table_status(sdt);
     for (const gathered_section& section : sdt.standing.sections) {
         sdt_walk walk{};
         if (!sdt_walk_start(walk, gathered_section_view(section.bytes))) {
@@ -131,7 +133,7 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
         }
         sdt_service entry{};
         while (sdt_walk_next(walk, entry)) {
-            catalog_service& service = service_of(stream, entry.service_id);
+            catalog_service& service = service_of(network, stream, entry.service_id);
             service.in_sdt = true;
             service.EIT_user_defined_flags = entry.EIT_user_defined_flags;
             service.EIT_schedule_flag = entry.EIT_schedule_flag;
@@ -186,10 +188,9 @@ void derive_values(int32_t network_id, catalog_transport_stream& stream) {
 // Numbers the BS streams of the network as tuners count them: on each transponder, 0, 1, 2 ... in
 // the order of bits 2 to 0 of their transport_stream_id, over every stream the network holds, so
 // that a NIT short of sections ranks over what is known of it.
-void number_relative_ts(network_being_built& network) {
+void number_relative_ts(catalog_network& network) {
     std::vector<std::tuple<int32_t, int32_t, int32_t, catalog_transport_stream*>> slots;
-    for (auto& [ids, built] : network.streams) {
-        catalog_transport_stream& stream = built.stream;
+    for (catalog_transport_stream& stream : network.transport_streams) {
         if (stream.kind == network_kind::bs) {
             stream.transport_stream_id_low_bits =
                 relative_stream_number(stream.transport_stream_id);
@@ -215,15 +216,14 @@ void number_relative_ts(network_being_built& network) {
 }
 
 // Sets the channel id and the services' types, and hands over the services by service_id.
-void finish_stream(stream_being_built& built) {
-    catalog_transport_stream& stream = built.stream;
+void finish_stream(catalog_transport_stream& stream, std::map<int32_t, catalog_service>& services) {
     stream.channel_id =
         satellite_channel_id(stream.kind, stream.transport_stream_id, stream.relative_ts_number);
     if (stream.kind == network_kind::terrestrial && stream.physical_channel >= 0) {
         stream.channel_id = std::to_string(stream.physical_channel);
     }
-    stream.services.reserve(built.services.size());
-    for (auto& [service_id, service] : built.services) {
+    stream.services.reserve(services.size());
+    for (auto& [service_id, service] : services) {
         service.service_type = service.service_descriptor ? service.service_descriptor->service_type
                                                           : service.service_list_service_type;
         stream.services.push_back(std::move(service));
@@ -231,16 +231,15 @@ void finish_stream(stream_being_built& built) {
 }
 
 // The network's kind: by its network_id, else by the delivery descriptors its streams carry.
-network_kind kind_of_network(const network_being_built& network) {
+network_kind kind_of_network(const catalog_network& network) {
     delivery_presence delivery;
-    for (const auto& [ids, built] : network.streams) {
-        const catalog_transport_stream& stream = built.stream;
+    for (const catalog_transport_stream& stream : network.transport_streams) {
         delivery.satellite = delivery.satellite || stream.satellite_delivery_system_descriptor;
         delivery.terrestrial =
             delivery.terrestrial || stream.terrestrial_delivery_system_descriptor;
         delivery.cable = delivery.cable || stream.cable_delivery_system_descriptor;
     }
-    return network_kind_of(network.network.network_id, delivery);
+    return network_kind_of(network.network_id, delivery);
 }
 
 // Fills in what the chosen NITs and the SDTs of the streams they list lack, and the verdict.
@@ -301,7 +300,7 @@ catalog catalog_build(const catalog_gatherer& gatherer) {
         } else if (catalog_gatherer_nit_chosen(gatherer, table)) {
             network_at.try_emplace(key.table_id_extension, networks.size());
             networks.push_back(network_of(table, options));
-            for (const auto& [ids, stream] : networks.back().streams) {
+            for (const auto& [ids, at] : networks.back().stream_at) {
                 catalogued.insert(ids);
             }
         }
@@ -328,24 +327,30 @@ catalog catalog_build(const catalog_gatherer& gatherer) {
     catalog built;
     built.networks.reserve(networks.size());
     for (network_being_built& network : networks) {
-        const bool with_nit = network.network.nit.table_id >= 0;
-        for (auto& [ids, stream] : network.streams) {
-            const gathered_sub_table* sdt =
-                catalog_gatherer_find_sdt(gatherer, ids.first, ids.second);
+        catalog_network& done = network.network;
+        network.stream_at.clear();
+        const bool with_nit = done.nit.table_id >= 0;
+        for (size_t at = 0; at < done.transport_streams.size(); ++at) {
+            catalog_transport_stream& stream = done.transport_streams[at];
+            const gathered_sub_table* sdt = catalog_gatherer_find_sdt(
+                gatherer, stream.original_network_id, stream.transport_stream_id);
             if (sdt != nullptr) {
-                read_sdt(*sdt, options, stream);
+                read_sdt(*sdt, options, network, at);
             }
-            derive_values(with_nit ? network.network.network_id : ids.first, stream.stream);
+            derive_values(with_nit ? done.network_id : stream.original_network_id, stream);
         }
-        number_relative_ts(network);
-        network.network.kind = kind_of_network(network);
-        std::vector<catalog_transport_stream>& streams = network.network.transport_streams;
-        streams.reserve(network.streams.size());
-        for (auto& [ids, stream] : network.streams) {
-            finish_stream(stream);
-            streams.push_back(std::move(stream.stream));
+        number_relative_ts(done);
+        done.kind = kind_of_network(done);
+        for (size_t at = 0; at < done.transport_streams.size(); ++at) {
+            finish_stream(done.transport_streams[at], network.services[at]);
+            network.services[at] = {};
         }
-        built.networks.push_back(std::move(network.network));
+        std::sort(done.transport_streams.begin(), done.transport_streams.end(),
+                  [](const catalog_transport_stream& a, const catalog_transport_stream& b) {
+                      return std::pair(a.original_network_id, a.transport_stream_id) <
+                             std::pair(b.original_network_id, b.transport_stream_id);
+                  });
+        built.networks.push_back(std::move(done));
     }
     account_for_missing(gatherer, built);
     built.recordings = gatherer.recordings;

@@ -10,6 +10,8 @@ struct catalog_sub_table {
     int32_t table_id_extension = -1;
     int32_t version_number = -1;
     int32_t last_section_number = -1;
-    std::vector<int32_t> missing_sections; // section numbers 0 to last_section_number not taken
+    // The section numbers 0 to last_section_number not taken; a byte each, as section_number is,
+    // since a sub-table of one section taken owes up to 255 of them.
+    std::vector<uint8_t> missing_sections;
     bool complete = false;                 // every section 0 to last_section_number taken
 };

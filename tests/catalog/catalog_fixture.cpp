@@ -125,10 +125,10 @@ void render(std::ostream& out, const catalog_text& text) {
     out << " ]";
 }
 
-void render(std::ostream& out, const std::vector<int32_t>& values) {
+template <typename Number> void render(std::ostream& out, const std::vector<Number>& values) {
     out << '[';
-    for (const int32_t value : values) {
-        out << ' ' << value;
+    for (const Number value : values) {
+        out << ' ' << static_cast<int64_t>(value);
     }
     out << " ]";
 }
