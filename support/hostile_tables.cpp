@@ -127,7 +127,7 @@ tables many_services(long size) {
 // Many named services, one of them with a name of 250 characters.
 tables one_long_name(long size) {
     constexpr int per_section = 120;
-    constexpr long service_bytes = 32;
+    constexpr long service_bytes = 20;
     const long services = std::max(1L, size / service_bytes);
     const sb::bytes provider = {'P'};
     tables out;

@@ -31,15 +31,10 @@ catalog_sub_table sub_table_status(const gathered_sub_table& table) {
     status.table_id_extension = table.key.table_id_extension;
     status.version_number = version.version_number;
     status.last_section_number = version.last_section_number;
-    auto taken = version.sections.begin();
-    for (int32_t number = 0; number <= version.last_section_number; ++number) {
-        if (taken != version.sections.end() && taken->section_number == number) {
-            ++taken;
-        } else {
-            status.missing_sections.push_back(static_cast<uint8_t>(number));
-        }
+    for (const gathered_section& section : version.sections) {
+        status.taken_sections.set(static_cast<size_t>(section.section_number));
     }
-    status.complete = status.missing_sections.empty();
+    status.complete = gathered_version_complete(version);
     return status;
 }
 
@@ -251,7 +246,7 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
             continue;
         }
         nit_actual = nit_actual || network.nit.table_id == network_information_table_id;
-        for (const int32_t number : network.nit.missing_sections) {
+        for (const int32_t number : catalog_sub_table_missing(network.nit)) {
             missing.nit_sections.push_back({network.nit.table_id, network.network_id, -1, number});
         }
         for (const catalog_transport_stream& stream : network.transport_streams) {
@@ -263,7 +258,7 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
                     {network.network_id, stream.transport_stream_id, stream.original_network_id});
                 continue;
             }
-            for (const int32_t number : stream.sdt.missing_sections) {
+            for (const int32_t number : catalog_sub_table_missing(stream.sdt)) {
                 missing.sdt_sections.push_back({stream.sdt.table_id, stream.transport_stream_id,
                                                 stream.original_network_id, number});
             }

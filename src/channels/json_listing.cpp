@@ -50,7 +50,7 @@ json sub_table_json(const catalog_sub_table& table) {
         {"version_number", table.version_number},
         {"last_section_number", table.last_section_number},
         {"complete", table.complete},
-        {"missing_sections", table.missing_sections},
+        {"missing_sections", catalog_sub_table_missing(table)},
     };
 }
 

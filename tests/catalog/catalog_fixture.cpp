@@ -136,7 +136,7 @@ template <typename Number> void render(std::ostream& out, const std::vector<Numb
 void render(std::ostream& out, const catalog_sub_table& table) {
     out << "table " << table.table_id << ' ' << table.table_id_extension << " version "
         << table.version_number << " last " << table.last_section_number << " missing ";
-    render(out, table.missing_sections);
+    render(out, catalog_sub_table_missing(table));
     out << " complete " << table.complete << '\n';
 }
 

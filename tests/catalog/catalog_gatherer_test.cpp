@@ -118,7 +118,8 @@ TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet)
     EXPECT_EQ(missing.original_network_id, bs);
     EXPECT_EQ(missing.section_number, 2);
     EXPECT_TRUE(cut.missing.nit_sections.empty() && cut.missing.sdts.empty());
-    EXPECT_EQ(cut.networks[0].transport_streams[0].sdt.missing_sections, (std::vector<uint8_t>{2}));
+    EXPECT_EQ(catalog_sub_table_missing(cut.networks[0].transport_streams[0].sdt),
+              (std::vector<int32_t>{2}));
 
     // Without its second NIT section, that section is missing and the stream it lists unknown.
     const sb::bytes first_nit_only =
@@ -345,8 +346,8 @@ TEST(catalog_gatherer, a_recording_without_nit) {
     EXPECT_FALSE(first.in_nit);
     EXPECT_EQ(first.kind, network_kind::bs);
     EXPECT_EQ(first.channel_id, "BS01_0");
-    EXPECT_EQ(built.networks[0].transport_streams[1].sdt.missing_sections,
-              (std::vector<uint8_t>{1}));
+    EXPECT_EQ(catalog_sub_table_missing(built.networks[0].transport_streams[1].sdt),
+              (std::vector<int32_t>{1}));
     EXPECT_EQ(built.networks[1].transport_streams[0].channel_id, "CS2");
 }
 

@@ -134,7 +134,7 @@ void expect_sub_table(const json& object, const catalog_sub_table& table) {
     EXPECT_EQ(object["version_number"], table.version_number);
     EXPECT_EQ(object["last_section_number"], table.last_section_number);
     EXPECT_EQ(object["complete"], table.complete);
-    EXPECT_EQ(object["missing_sections"], json(table.missing_sections));
+    EXPECT_EQ(object["missing_sections"], json(catalog_sub_table_missing(table)));
 }
 
 void expect_service(const json& object, const catalog_service& service) {
