@@ -91,19 +91,23 @@ tables sdt_sub_tables(long size) {
     return out;
 }
 
+// The number of sections of the longest size, 23 packets each, in about size bytes: 1 to 256.
+int longest_sections(long size) {
+    return static_cast<int>(std::clamp(size / (23 * packet_size), 1L, 256L));
+}
+
 // One NIT in up to 256 sections of 680 streams each.
 tables many_streams(long size) {
     constexpr int per_section = 680;
-    const long section_bytes = 23 * packet_size;
-    const int sections = static_cast<int>(std::clamp(size / section_bytes, 1L, 256L));
+    const int last = longest_sections(size) - 1;
     tables out;
-    for (int number = 0; number < sections; ++number) {
+    for (int number = 0; number <= last; ++number) {
         std::vector<sb::nit_entry> entries;
         for (int at = 0; at < per_section; ++at) {
             entries.push_back({(number * per_section + at) & 0xFFFF, bs, {}});
         }
         out.sections.push_back(
-            {nit_pid, sb::nit_section(bs, entries, fields_of(0x40, bs, number, sections - 1))});
+            {nit_pid, sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
     }
     return out;
 }
@@ -111,15 +115,14 @@ tables many_streams(long size) {
 // One SDT in up to 256 sections of 816 services each.
 tables many_services(long size) {
     constexpr int per_section = 816;
-    const long section_bytes = 23 * packet_size;
-    const int sections = static_cast<int>(std::clamp(size / section_bytes, 1L, 256L));
+    const int last = longest_sections(size) - 1;
     tables out;
-    for (int number = 0; number < sections; ++number) {
+    for (int number = 0; number <= last; ++number) {
         std::vector<sb::sdt_service> services(per_section);
         for (int at = 0; at < per_section; ++at) {
             services[static_cast<size_t>(at)].service_id = (number * per_section + at) & 0xFFFF;
         }
-        out.sections.push_back({sdt_pid, sdt_of(bs, 0x4010, number, sections - 1, services)});
+        out.sections.push_back({sdt_pid, sdt_of(bs, 0x4010, number, last, services)});
     }
     return out;
 }
