@@ -223,7 +223,7 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
     if (table.recording != current_recording(gatherer)) {
         table.recording = current_recording(gatherer);
         if (nit_pid) {
-            gatherer.recording_nits.push_back(&table);
+            gatherer.recording_nits.push_back(key);
         }
     }
     recount(gatherer, table);
@@ -274,9 +274,10 @@ void catalog_gatherer_begin_recording(catalog_gatherer& gatherer, const std::str
     section_buffer_init(gatherer.nit_buffer);
     section_buffer_init(gatherer.sdt_buffer);
     // The verdict starts afresh: what the last recording's NITs counted is taken back.
-    for (gathered_sub_table* nit : gatherer.recording_nits) {
-        add_counts(gatherer, *nit, nit->counted, -1);
-        nit->counted = {};
+    for (const sub_table_key& key : gatherer.recording_nits) {
+        gathered_sub_table& nit = gatherer.sub_tables.at(key);
+        add_counts(gatherer, nit, nit.counted, -1);
+        nit.counted = {};
     }
     gatherer.recording_nits.clear();
     catalog_recording recording;

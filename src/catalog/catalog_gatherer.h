@@ -34,7 +34,7 @@ struct catalog_gatherer {
     int32_t nit_actuals;
     int32_t unsettled_nits;
     int64_t unserved_listings;
-    std::vector<gathered_sub_table*> recording_nits; // the NITs the recording met, to count off
+    std::vector<sub_table_key> recording_nits; // the NITs the recording met, to count off
     // The recordings begun so far; the last one is being gathered while recording_open.
     std::vector<catalog_recording> recordings;
     bool recording_open;
