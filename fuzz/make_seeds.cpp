@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "broadcast_pids.h"
@@ -352,8 +353,16 @@ int main(int argc, char** argv) {
         const sb::bytes stream = hostile_tables::stream_of(made.make(48 << 10));
         input.insert(input.end(), stream.begin(), stream.end());
         written = write_seed(argv[3], name, input) && written;
-        written =
-            write_seed(argv[4], name, hostile_tables::dump_of(made.make(160 << 10))) && written;
+        // As large a dump as the target takes, whatever share of the packets its sections fill.
+        sb::bytes dump = hostile_tables::dump_of(made.make(16 << 10));
+        for (long size = 32 << 10; size <= (16L << 20); size *= 2) {
+            sb::bytes larger = hostile_tables::dump_of(made.make(size));
+            if (larger.size() > (200 << 10)) {
+                break;
+            }
+            dump = std::move(larger);
+        }
+        written = write_seed(argv[4], name, dump) && written;
     }
     return written ? 0 : 1;
 }
