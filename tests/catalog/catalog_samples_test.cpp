@@ -177,3 +177,18 @@ TEST(catalog_samples, bs_channel_ids_count_the_slots_as_tuners_do) {
         EXPECT_EQ(stream.relative_ts_number, tsid & 7) << tsid;
     }
 }
+
+// Terrestrial and cable networks broadcast no NIT other that a recording should wait for: asked
+// for the other networks, each real recording completes as it does without, in the same packet.
+TEST(catalog_samples, other_networks_asked_for_keep_terrestrial_and_cable_recordings_complete) {
+    for (const char* name : {"isdbt-nit-sdt-six-services.ts", "isdbt-nit-sdt-three-services.ts",
+                             "cable-nit-sdt-no-service-descriptor.ts"}) {
+        auto without = gatherer_with();
+        auto with = gatherer_with({.nit_other = true});
+        const fed alone = feed(*without, sample(name), name);
+        const fed all = feed(*with, sample(name), name);
+        EXPECT_TRUE(all.complete) << name;
+        EXPECT_EQ(all.packets, alone.packets) << name;
+        EXPECT_EQ(catalog_build(*with).complete, catalog_build(*without).complete) << name;
+    }
+}
