@@ -35,14 +35,18 @@ printf '%-16s %9s %9s %7s | %8s %8s %6s | %9s %9s %6s | %8s %8s\n' construction 
 while IFS=$'\t' read -r name options small large; do
   [ "$options" = - ] && options=
   row=()
-  for file in "$small" "$large"; do
+  for input in "$small" "$large"; do
+    # A folder holds recordings made apart, merged into one list.
+    if [ -d "$input" ]; then files=("$input"/*.ts); else files=("$input"); fi
+    size=$(cat "${files[@]}" | wc -c)
     # shellcheck disable=SC2086 # options is one option or none
-    row+=("$(stat -c %s "$file") $(measure "$build_dir/satsi-channels" -q $options "$file")")
+    row+=("$size $(measure "$build_dir/satsi-channels" -q $options "${files[@]}")")
   done
   read -r small_size small_time small_rss <<<"${row[0]}"
   read -r large_size large_time large_rss <<<"${row[1]}"
-  read -r cat_time _ <<<"$(measure cat "$large")"
-  read -r satsi_time _ <<<"$(measure "$build_dir/satsi" "$large" 4)"
+  read -r cat_time _ <<<"$(measure cat "${files[@]}")"
+  # satsi reads one recording: of a folder, the first.
+  read -r satsi_time _ <<<"$(measure "$build_dir/satsi" "${files[0]}" 4)"
   awk -v n="$name" -v ss="$small_size" -v ls="$large_size" -v st="$small_time" -v lt="$large_time" \
     -v sr="$small_rss" -v lr="$large_rss" -v ct="$cat_time" -v pt="$satsi_time" 'BEGIN {
       printf "%-16s %9d %9d %7.2f | %8.2f %8.2f %6.2f | %9d %9d %6.2f | %8.2f %8.2f\n",
