@@ -181,32 +181,34 @@ void derive_values(int32_t network_id, catalog_transport_stream& stream) {
 }
 
 // Numbers the BS streams of the network as tuners count them: on each transponder, 0, 1, 2 ... in
-// the order of bits 2 to 0 of their transport_stream_id, over every stream the network holds, so
-// that a NIT short of sections ranks over what is known of it.
+// the order of bits 2 to 0 of their transport_stream_id among the streams its NIT lists. Only a
+// complete NIT says which slots are vacated: short of sections, or without a NIT, the streams
+// known from SDTs count as well. A stream that a complete NIT leaves out takes the number of
+// the listed streams below it.
 void number_relative_ts(catalog_network& network) {
-    std::vector<std::tuple<int32_t, int32_t, int32_t, catalog_transport_stream*>> slots;
+    const bool nit_complete = network.nit.table_id >= 0 && network.nit.complete;
+    // (original_network_id, transponder, bits 2 to 0, transport_stream_id, counted, stream)
+    using slot = std::tuple<int32_t, int32_t, int32_t, int32_t, bool, catalog_transport_stream*>;
+    std::vector<slot> slots;
     for (catalog_transport_stream& stream : network.transport_streams) {
         if (stream.kind == network_kind::bs) {
-            stream.transport_stream_id_low_bits =
-                relative_stream_number(stream.transport_stream_id);
-            slots.emplace_back(stream.original_network_id,
-                               transponder_number(stream.transport_stream_id),
-                               stream.transport_stream_id_low_bits, &stream);
+            const int32_t tsid = stream.transport_stream_id;
+            stream.transport_stream_id_low_bits = relative_stream_number(tsid);
+            slots.emplace_back(stream.original_network_id, transponder_number(tsid),
+                               stream.transport_stream_id_low_bits, tsid,
+                               stream.in_nit || !nit_complete, &stream);
         }
     }
-    std::sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
-        return std::tuple(std::get<0>(a), std::get<1>(a), std::get<2>(a),
-                          std::get<3>(a)->transport_stream_id) <
-               std::tuple(std::get<0>(b), std::get<1>(b), std::get<2>(b),
-                          std::get<3>(b)->transport_stream_id);
-    });
-    int32_t rank = 0;
+    std::sort(slots.begin(), slots.end());
+    int32_t below = 0;
     for (size_t at = 0; at < slots.size(); ++at) {
-        const bool same_transponder = at > 0 &&
-                                      std::get<0>(slots[at]) == std::get<0>(slots[at - 1]) &&
-                                      std::get<1>(slots[at]) == std::get<1>(slots[at - 1]);
-        rank = same_transponder ? rank + 1 : 0;
-        std::get<3>(slots[at])->relative_ts_number = rank;
+        const auto& [onid, transponder, bits, tsid, counted, stream] = slots[at];
+        if (at == 0 || std::get<0>(slots[at - 1]) != onid ||
+            std::get<1>(slots[at - 1]) != transponder) {
+            below = 0;
+        }
+        stream->relative_ts_number = below;
+        below += counted ? 1 : 0;
     }
 }
 

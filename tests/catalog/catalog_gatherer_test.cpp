@@ -512,14 +512,15 @@ TEST(catalog_gatherer, the_verdict_follows_every_section) {
 }
 
 // A BS stream's channel id carries its rank on the transponder among the streams the NIT lists,
-// by bits 2 to 0 of the transport_stream_id; a NIT short of a section ranks over what it gave.
-// Other networks keep their ids.
+// by bits 2 to 0 of the transport_stream_id; a NIT short of a section ranks over what it and the
+// SDTs gave, a complete one over its own streams alone. Other networks keep their ids.
 TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
     struct row {
         const char* what;
         int network_id;
         std::vector<std::vector<int>> sections; // the transport_stream_ids of each NIT section
         std::vector<std::pair<int, std::string>> ids;
+        std::vector<int> sdts = {}; // transport_stream_ids with an SDT actual section, too
     };
     const row rows[] = {
         {"every slot", bs, {{0x4010, 0x4011, 0x4012}}, {{0x4011, "BS01_1"}, {0x4012, "BS01_2"}}},
@@ -532,6 +533,16 @@ TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
          {{0x4010, 0x4013}, {0x4017}},
          {{0x4010, "BS01_0"}, {0x4013, "BS01_1"}, {0x4017, "BS01_2"}}},
         {"a NIT section not met", bs, {{0x4012}, {}}, {{0x4012, "BS01_0"}}},
+        {"a NIT section not met, a stream below known from its SDT",
+         bs,
+         {{0x4012}, {}},
+         {{0x4011, "BS01_0"}, {0x4012, "BS01_1"}},
+         {0x4011}},
+        {"an SDT of a stream that a complete NIT does not list",
+         bs,
+         {{0x4011, 0x4012}},
+         {{0x4010, "BS01_0"}, {0x4011, "BS01_0"}, {0x4012, "BS01_1"}},
+         {0x4010}},
         {"110 degrees CS", 6, {{0x6021}}, {{0x6021, "CS2"}}},
     };
     for (const row& r : rows) {
@@ -545,6 +556,9 @@ TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
             if (!entries.empty()) {
                 sections.emplace_back(nit_pid, nit(0x40, r.network_id, number, last, entries));
             }
+        }
+        for (const int tsid : r.sdts) {
+            sections.emplace_back(sdt_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
         }
         fed result;
         const catalog built = gather(stream_of(sections), result);
