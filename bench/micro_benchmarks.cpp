@@ -102,7 +102,8 @@ void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& 
     size_t index = 0;
     int64_t sections = 0;
     for (auto _ : state) {
-        while (section_buffer_push(pid, buffer, *snapshots[index]) == 1) {
+        while (section_buffer_push(pid, buffer, snapshots[index]->current_packet,
+                                   ts_reader_checks(*snapshots[index])) == 1) {
             ++sections;
         }
         index = index + 1 == snapshots.size() ? 0 : index + 1;

@@ -130,11 +130,10 @@ bool take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
 bool push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
               const ts_packet& packet, const ts_packet_checks& checks) {
     bool changed = false;
-    while (section_buffer_push(pid, buffer, packet, checks) == 1) {
-        if (take_section(gatherer, buffer, pid == catalog_nit_pid)) {
-            changed = true;
-        }
-    }
+    section_buffer_take_sections(pid, buffer, packet, checks, [&] {
+        changed = take_section(gatherer, buffer, pid == catalog_nit_pid) || changed;
+        return true;
+    });
     return changed;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stream_builder.h"
+#include "ts/ts_reader.h"
 
 namespace sb = stream_builder;
 
@@ -106,7 +107,10 @@ class assembler {
     ~assembler() { std::fclose(file_); }
 
     bool next_packet() { return ts_reader_next(reader, file_) >= ts_packet_size; }
-    int32_t push() { return section_buffer_push(nit_pid, buffer, reader); }
+    int32_t push() {
+        return section_buffer_push(nit_pid, buffer, reader.current_packet,
+                                   ts_reader_checks(reader));
+    }
     sb::bytes section() const {
         const std::span<const uint8_t> s = section_buffer_section(buffer);
         return {s.begin(), s.end()};

@@ -58,7 +58,8 @@ read_back read_recording(const std::string& path) {
         ++out.packets;
         out.continuity_errors += reader.continuity_error != 0 ? 1 : 0;
         for (auto& [pid, buffer] : buffers) {
-            while (section_buffer_push(pid, buffer, reader) == 1) {
+            while (section_buffer_push(pid, buffer, reader.current_packet,
+                                       ts_reader_checks(reader)) == 1) {
                 const std::span<const uint8_t> s = section_buffer_section(buffer);
                 if (s.size() < 12 || buffer.section_syntax_indicator != 1) {
                     ADD_FAILURE() << "a short or headerless section on PID " << pid;

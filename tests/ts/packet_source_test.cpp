@@ -580,7 +580,8 @@ section_list reader_sections(const sb::bytes& bytes) {
     while (ts_reader_next(reader, file) >= ts_packet_size) {
         for (int i = 0; i < 2; ++i) {
             const int pid = i == 0 ? nit_pid : sdt_pid;
-            while (section_buffer_push(pid, buffers[i], reader) == 1) {
+            while (section_buffer_push(pid, buffers[i], reader.current_packet,
+                                       ts_reader_checks(reader)) == 1) {
                 const auto section = section_buffer_section(buffers[i]);
                 out.emplace_back(pid, sb::bytes(section.begin(), section.end()));
             }
