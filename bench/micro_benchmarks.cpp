@@ -116,16 +116,17 @@ void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& 
 // Push for PID 0x0010 over the elementary stream packets that make up nearly all of a
 // recording: the case that every packet of a scan meets twice.
 void section_buffer_push_other_pid(benchmark::State& state) {
-    push_in_turn(state, nit_pid, take_snapshots(64, [](const ts_packet& p) {
-                     return p.PID == video_pid || p.PID == audio_pid || p.PID == null_pid;
+    push_in_turn(state, network_information_pid, take_snapshots(64, [](const ts_packet& p) {
+                     return p.PID == video_pid || p.PID == audio_pid || p.PID == ts_null_pid;
                  }));
 }
 BENCHMARK(section_buffer_push_other_pid);
 
 // Push for the EIT PID over its own packets only: every packet is gathered, sections complete.
 void section_buffer_push_gathering(benchmark::State& state) {
-    push_in_turn(state, eit_pid,
-                 take_snapshots(64, [](const ts_packet& p) { return p.PID == eit_pid; }));
+    push_in_turn(state, event_information_pid, take_snapshots(64, [](const ts_packet& p) {
+                     return p.PID == event_information_pid;
+                 }));
     state.SetBytesProcessed(state.iterations() * 184);
 }
 BENCHMARK(section_buffer_push_gathering);

@@ -13,6 +13,7 @@
 #include "channels/progress_line.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ void put_missing(FILE* err, const std::string& what) {
 
 // "NIT network 6 (0x0006) section 1", "SDT of transport stream 16401 (0x4011) section 2".
 std::string missing_section_words(const catalog_missing_section& section) {
-    const bool nit = section.table_id == 0x40 || section.table_id == 0x41;
+    const bool nit = section.table_id == network_information_table_id ||
+                     section.table_id == network_information_other_table_id;
     std::string words = nit ? "NIT of network " : "SDT of transport stream ";
     words += id_words(section.table_id_extension);
     if (!nit) {
@@ -154,7 +156,7 @@ catalog_options channels_gatherer_options(const channels_options& options) {
 
 packet_source_options channels_source_options(const channels_options& options) {
     packet_source_options out;
-    out.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    out.checked_pids = {network_information_pid, service_description_pid};
     out.max_bytes = options.max_bytes;
     out.time_limit = std::chrono::milliseconds(options.timeout_ms);
     return out;

@@ -9,6 +9,7 @@
 #include "channels/listing_words.h"
 #include "channels/output_escapes.h"
 #include "channels/service_type.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::string nit_marks(const catalog_network& network) {
     if (network.nit.table_id < 0) {
         return "no NIT";
     }
-    std::string marks = network.nit.table_id == 0x41 ? "NIT other" : "";
+    std::string marks =
+        network.nit.table_id == network_information_other_table_id ? "NIT other" : "";
     if (!network.nit.complete) {
         marks += marks.empty() ? "NIT incomplete" : ", incomplete";
     }

@@ -8,9 +8,8 @@
 #include "si/scan_result.h"
 #include "si/si_lines.h"
 #include "si/ts_table.h"
+#include "ts/broadcast_constants.h"
 #include "ts/ts_reader.h"
-
-inline constexpr int32_t network_information_pid = 0x0010;
 
 struct network_stage {
     section_buffer nit_section;

@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "psi/section_buffer.h"
+#include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
 // With a section_length of 12 or less an SDT has no byte of service loop before its CRC_32, and a
 // NIT no room for its two loop lengths and its CRC_32: there is nothing to read.
-inline constexpr int32_t si_section_min_length = 13;
+inline constexpr int32_t si_section_min_length = nit_min_section_length;
+static_assert(si_section_min_length == sdt_min_section_length + 1);
 
 // True for a completed section that is long enough, currently applicable and the first section
 // of its table; version_number is not looked at, so a new version is read like the old one.

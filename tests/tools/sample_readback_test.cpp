@@ -51,7 +51,7 @@ read_back read_recording(const std::string& path) {
     static ts_reader reader;
     ts_reader_init(reader);
     std::map<int, section_buffer> buffers;
-    for (int pid : {pat_pid, nit_pid, sdt_pid}) {
+    for (int pid : {program_association_pid, network_information_pid, service_description_pid}) {
         section_buffer_init(buffers[pid]);
     }
     while (ts_reader_next(reader, file) >= ts_packet_size) {
