@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* program_name = "satsi-channels";
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
 constexpr const char* short_options = ":f:qh";
 
@@ -44,8 +43,8 @@ constexpr option long_options[] = {
 // Writes "satsi-channels: " and the message, then the pointer to --help; returns the status of
 // a usage error.
 int usage_error(FILE* err, const std::string& message) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_name,
-                 message.c_str(), program_name);
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", channels_program_name,
+                 message.c_str(), channels_program_name);
     return 1;
 }
 
@@ -67,13 +66,13 @@ bool format_parse(std::string_view name, output_format& out) {
 }
 
 // The symbol style that name names, or false.
-bool symbols_parse(std::string_view name, symbol_choice& out) {
+bool symbols_parse(std::string_view name, arib_symbols& out) {
     if (name == "unicode") {
-        out = symbol_choice::unicode;
+        out = arib_symbols::unicode;
         return true;
     }
     if (name == "brackets") {
-        out = symbol_choice::brackets;
+        out = arib_symbols::brackets;
         return true;
     }
     return false;

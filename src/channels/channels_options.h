@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "channels/service_type.h"
+#include "text/arib_utf8.h"
 
 enum class output_format { text, json, tsv, channels };
 enum class progress_choice { automatic, on, off };
-enum class symbol_choice { unicode, brackets };
+
+// The name the program writes in front of its messages.
+inline constexpr const char* channels_program_name = "satsi-channels";
 
 struct channels_options {
     output_format format = output_format::text;
     bool all_networks = false;
     bool halfwidth = false;
-    symbol_choice symbols = symbol_choice::unicode;
+    arib_symbols symbols = arib_symbols::unicode;
     service_type_set types = service_type_set_broadcast();
     uint64_t max_bytes = 0; // per FILE; 0 for no bound
     int64_t timeout_ms = 0; // per FILE; 0 for no bound

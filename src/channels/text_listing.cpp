@@ -24,13 +24,6 @@ struct row {
 
 constexpr std::array<int, 3> row_indent{0, 2, 6};
 
-// "16400 (0x4010)": an identifier in decimal, then in the hexadecimal that tables print.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
-
 // The marks of a network's NIT: where it came from and whether it is whole.
 std::string nit_marks(const catalog_network& network) {
     if (network.nit.table_id < 0) {

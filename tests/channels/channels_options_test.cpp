@@ -54,7 +54,7 @@ TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input)
     EXPECT_EQ(o.format, output_format::text);
     EXPECT_FALSE(o.all_networks);
     EXPECT_FALSE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::unicode);
+    EXPECT_EQ(o.symbols, arib_symbols::unicode);
     EXPECT_EQ(o.types, service_type_set_broadcast());
     EXPECT_EQ(o.max_bytes, 0u);
     EXPECT_EQ(o.timeout_ms, 0);
@@ -73,7 +73,7 @@ TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files)
     EXPECT_EQ(o.format, output_format::json);
     EXPECT_TRUE(o.all_networks);
     EXPECT_TRUE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::brackets);
+    EXPECT_EQ(o.symbols, arib_symbols::brackets);
     EXPECT_TRUE(o.types.test(0x01) && o.types.test(0xC0) && o.types.test(0xA3));
     EXPECT_FALSE(o.types.test(0x02));
     EXPECT_EQ(o.max_bytes, uint64_t{64} << 20);
