@@ -119,12 +119,12 @@ std::string refused_option(std::string_view word, int code) {
 
 } // namespace
 
-bool byte_count_parse(const char* text, uint64_t& out) {
+std::optional<uint64_t> byte_count_parse(const char* text) {
     const std::string_view view(text);
     uint64_t value = 0;
     const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value);
     if (error != std::errc() || stop == view.data()) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view suffix(stop, static_cast<size_t>(view.data() + view.size() - stop));
     int shift = 0;
@@ -135,16 +135,15 @@ bool byte_count_parse(const char* text, uint64_t& out) {
     } else if (suffix == "G") {
         shift = 30;
     } else if (!suffix.empty()) {
-        return false;
+        return std::nullopt;
     }
     if (value == 0 || value > (UINT64_MAX >> shift)) {
-        return false;
+        return std::nullopt;
     }
-    out = value << shift;
-    return true;
+    return value << shift;
 }
 
-bool timeout_parse(const char* text, int64_t& out_ms) {
+std::optional<int64_t> timeout_parse(const char* text) {
     const std::string_view view(text);
     double seconds = 0;
     const auto [stop, error] =
@@ -152,10 +151,9 @@ bool timeout_parse(const char* text, int64_t& out_ms) {
     constexpr double year_seconds = 365.0 * 24 * 3600;
     if (error != std::errc() || stop != view.data() + view.size() || !(seconds > 0) ||
         seconds >= year_seconds) {
-        return false;
+        return std::nullopt;
     }
-    out_ms = static_cast<int64_t>(std::ceil(seconds * 1000));
-    return true;
+    return static_cast<int64_t>(std::ceil(seconds * 1000));
 }
 
 void channels_options_print_help(FILE* out) {
@@ -230,14 +228,18 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             }
             break;
         case option_max_bytes:
-            if (!byte_count_parse(optarg, options.max_bytes)) {
+            if (const std::optional<uint64_t> bytes = byte_count_parse(optarg)) {
+                options.max_bytes = *bytes;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "a byte count above 0"));
                 return result;
             }
             break;
         case option_timeout:
-            if (!timeout_parse(optarg, options.timeout_ms)) {
+            if (const std::optional<int64_t> timeout_ms = timeout_parse(optarg)) {
+                options.timeout_ms = *timeout_ms;
+            } else {
                 result.status = usage_error(err, invalid_value(code, optarg, "seconds above 0"));
                 return result;
             }

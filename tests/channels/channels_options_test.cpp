@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,25 +154,18 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
 }
 
 TEST(byte_count_and_timeout, read_suffixes_and_round_up_to_milliseconds) {
-    uint64_t bytes = 0;
-    EXPECT_TRUE(byte_count_parse("188", bytes));
-    EXPECT_EQ(bytes, 188u);
-    EXPECT_TRUE(byte_count_parse("3K", bytes));
-    EXPECT_EQ(bytes, 3072u);
-    EXPECT_TRUE(byte_count_parse("2G", bytes));
-    EXPECT_EQ(bytes, uint64_t{2} << 30);
-    EXPECT_FALSE(byte_count_parse("", bytes));
-    EXPECT_FALSE(byte_count_parse("12 ", bytes));
-    EXPECT_FALSE(byte_count_parse("1KB", bytes));
+    EXPECT_EQ(byte_count_parse("188"), 188u);
+    EXPECT_EQ(byte_count_parse("3K"), 3072u);
+    EXPECT_EQ(byte_count_parse("2G"), uint64_t{2} << 30);
+    EXPECT_EQ(byte_count_parse(""), std::nullopt);
+    EXPECT_EQ(byte_count_parse("12 "), std::nullopt);
+    EXPECT_EQ(byte_count_parse("1KB"), std::nullopt);
 
-    int64_t ms = 0;
-    EXPECT_TRUE(timeout_parse("0.0001", ms));
-    EXPECT_EQ(ms, 1);
-    EXPECT_TRUE(timeout_parse("30", ms));
-    EXPECT_EQ(ms, 30000);
-    EXPECT_FALSE(timeout_parse("-1", ms));
-    EXPECT_FALSE(timeout_parse("5s", ms));
-    EXPECT_FALSE(timeout_parse("31536000", ms));
+    EXPECT_EQ(timeout_parse("0.0001"), 1);
+    EXPECT_EQ(timeout_parse("30"), 30000);
+    EXPECT_EQ(timeout_parse("-1"), std::nullopt);
+    EXPECT_EQ(timeout_parse("5s"), std::nullopt);
+    EXPECT_EQ(timeout_parse("31536000"), std::nullopt);
 }
 
 TEST(service_types, words_and_the_sets_a_list_names) {
