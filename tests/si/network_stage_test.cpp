@@ -58,13 +58,13 @@ sb::bytes nit_of_count(int count) {
 }
 
 // The line that run_mode's printer writes for stream i of nit_of_count.
-std::string count_stream_line(int i, int32_t run_mode) {
+std::string count_stream_line(int i, int32_t mode_number) {
     const nit_transport_stream stream{
         .transport_stream_id = 0x4010 + i, .original_network_id = 4, .descriptors = {}};
     const satellite_delivery_system delivery =
         si_fixture::decoded(delivery_at(1172748 + static_cast<uint32_t>(i)));
     si_fixture::output_sink sink;
-    nit_line_printer_for(run_mode)(sink.file(), 4, stream, delivery);
+    nit_line_printer_for (*run_mode_of_number(mode_number))(sink.file(), 4, stream, delivery);
     return sink.text();
 }
 
@@ -77,11 +77,11 @@ struct stage_run {
 };
 
 // Offers the stream's packets to a network stage in run_mode until it returns scan_end.
-stage_run run_network_stage(const sb::stream& stream, int32_t run_mode) {
+stage_run run_network_stage(const sb::stream& stream, int32_t mode_number) {
     si_fixture::output_sink sink;
     ts_table table;
     network_stage stage;
-    network_stage_init(stage, table, sink.file(), run_mode);
+    network_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     si_fixture::packet_feed feed(stream.data);
     stage_run run;

@@ -232,11 +232,11 @@ namespace {
 // Offers the stream's packets to a service stage over a table of the given entries, in
 // run_mode; returns the index of the packet for which it returned scan_end, or -1.
 int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entry>& entries,
-                             int32_t run_mode, std::string& out) {
+                             int32_t mode_number, std::string& out) {
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file(), run_mode);
+    service_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
         ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
@@ -310,7 +310,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file(), 3);
+    service_stage_init(stage, table, sink.file(), run_mode::services_text);
     ts_table_init(table);
     sb::stream stream;
     stream.add(packets);
