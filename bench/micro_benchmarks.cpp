@@ -151,7 +151,7 @@ void print_arib_text_to_name(benchmark::State& state) {
     static FILE* const sink = discarding_sink_open();
     const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
     for (auto _ : state) {
-        print_arib_text_to(sink, static_cast<int32_t>(name.size()), name.data());
+        print_arib_text_to(sink, name);
     }
     std::fflush(sink);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));

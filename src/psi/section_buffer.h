@@ -81,9 +81,8 @@ constexpr bool section_buffer_wants_any_packet(const section_buffer& buffer) {
     return section_buffer_is_finished(buffer) || section_buffer_is_packed(buffer);
 }
 
-// Makes the record idle, with data zero-filled so that a truncated section reads definite bytes;
-// returns 0.
-int32_t section_buffer_init(section_buffer& buffer);
+// Makes the record idle, with data zero-filled so that a truncated section reads definite bytes.
+void section_buffer_init(section_buffer& buffer);
 
 // Offers a packet and its checks to the record of PID pid; returns 1 when a section has been
 // completed (call again with the same packet until it returns 0), else 0.

@@ -15,7 +15,7 @@ void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t freque
 
 // One name of a service descriptor in Shift_JIS.
 void print_name(FILE* out, std::span<const uint8_t> name) {
-    print_arib_text_to(out, static_cast<int32_t>(name.size()), name.data());
+    print_arib_text_to(out, name);
 }
 
 } // namespace

@@ -19,9 +19,7 @@ std::string printed(const std::function<void(FILE*)>& print) {
 
 // The Shift_JIS form of an ARIB name, as the text converter writes it.
 std::string converted(std::span<const uint8_t> name) {
-    return printed([&](FILE* out) {
-        print_arib_text_to(out, static_cast<int32_t>(name.size()), name.data());
-    });
+    return printed([&](FILE* out) { print_arib_text_to(out, name); });
 }
 
 nit_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id) {
