@@ -65,17 +65,15 @@ bool format_parse(std::string_view name, output_format& out) {
     return false;
 }
 
-// The symbol style that name names, or false.
-bool symbols_parse(std::string_view name, arib_symbols& out) {
+// The symbol style that name names, or none.
+std::optional<arib_symbols> symbols_parse(std::string_view name) {
     if (name == "unicode") {
-        out = arib_symbols::unicode;
-        return true;
+        return arib_symbols::unicode;
     }
     if (name == "brackets") {
-        out = arib_symbols::brackets;
-        return true;
+        return arib_symbols::brackets;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The option as the user wrote it, for a message about it: "--format" or "-f".
@@ -213,14 +211,18 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             options.halfwidth = true;
             break;
         case option_symbols:
-            if (!symbols_parse(optarg, options.symbols)) {
+            if (const std::optional<arib_symbols> symbols = symbols_parse(optarg)) {
+                options.symbols = *symbols;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "unicode or brackets"));
                 return result;
             }
             break;
         case option_types:
-            if (!service_type_set_parse(optarg, options.types)) {
+            if (const std::optional<service_type_set> types = service_type_set_parse(optarg)) {
+                options.types = *types;
+            } else {
                 result.status = usage_error(
                     err, invalid_value(code, optarg,
                                        "service_type numbers or television, radio, data, all"));

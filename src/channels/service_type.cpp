@@ -94,20 +94,18 @@ service_type_set service_type_set_broadcast() {
     return group_types('t') | group_types('r');
 }
 
-bool service_type_set_parse(std::string_view list, service_type_set& out) {
+std::optional<service_type_set> service_type_set_parse(std::string_view list) {
     service_type_set chosen;
     while (true) {
         const size_t comma = list.find(',');
         service_type_set item;
         if (!item_types(list.substr(0, comma), item)) {
-            return false;
+            return std::nullopt;
         }
         chosen |= item;
         if (comma == std::string_view::npos) {
-            break;
+            return chosen;
         }
         list.remove_prefix(comma + 1);
     }
-    out = chosen;
-    return true;
 }

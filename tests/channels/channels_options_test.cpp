@@ -181,16 +181,14 @@ TEST(service_types, words_and_the_sets_a_list_names) {
     }
     EXPECT_EQ(broadcast.count(), 7u);
 
-    service_type_set set;
-    ASSERT_TRUE(service_type_set_parse("radio,192,0xa4", set));
-    EXPECT_EQ(set.count(), 5u);
-    EXPECT_TRUE(set.test(0xC0) && set.test(0xA4) && set.test(0x02));
-    ASSERT_TRUE(service_type_set_parse("all", set));
-    EXPECT_EQ(set.count(), 256u);
+    const std::optional<service_type_set> listed = service_type_set_parse("radio,192,0xa4");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->count(), 5u);
+    EXPECT_TRUE(listed->test(0xC0) && listed->test(0xA4) && listed->test(0x02));
+    const std::optional<service_type_set> all = service_type_set_parse("all");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->count(), 256u);
     for (const char* bad : {"", ",", "radio,", "0x", "256", "Television", "1 "}) {
-        service_type_set unchanged;
-        unchanged.set(7);
-        EXPECT_FALSE(service_type_set_parse(bad, unchanged)) << bad;
-        EXPECT_EQ(unchanged.count(), 1u);
+        EXPECT_EQ(service_type_set_parse(bad), std::nullopt) << bad;
     }
 }
