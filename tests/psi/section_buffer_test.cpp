@@ -721,13 +721,12 @@ TEST(section_buffer, packed_sections_leave_data_as_copies_of_the_whole_rest_woul
             const ts_packet packet = ts_packet_parse(bytes);
             const ts_packet_checks checks{0, 0, ++number};
             const int stop_after = stops ? 1 + static_cast<int>(random() % 3) : -1;
-            for (int taken = 0;
-                 taken != stop_after &&
-                 section_buffer_push(network_information_pid, buffer, packet, checks) == 1;
-                 ++taken) {
+            int taken = 0;
+            section_buffer_take_sections(network_information_pid, buffer, packet, checks, [&] {
                 const auto section = section_buffer_section(buffer);
                 reported.emplace_back(section.begin(), section.end());
-            }
+                return ++taken != stop_after;
+            });
             model.push(bytes, stop_after);
             ASSERT_EQ(reported, model.sections) << "packet " << number;
             // A packed record fills data in when the caller has left it, at the next push.
