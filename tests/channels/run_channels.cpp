@@ -50,6 +50,10 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
     }
     if (io.out == channels_stdout::closed_pipe && pipe2(stdout_pipe, O_CLOEXEC) == 0) {
         posix_spawn_file_actions_adddup2(&actions, stdout_pipe[1], 1);
+        // Nobody reads the listing: the read end goes before the program starts, so that its
+        // first write finds no reader rather than room in the pipe.
+        close(stdout_pipe[0]);
+        stdout_pipe[0] = -1;
     } else {
         const std::string& path = io.stdout_path.empty() ? out_path : io.stdout_path;
         posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -90,7 +94,7 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
     posix_spawnattr_destroy(&attributes);
     for (int fd : {stdin_pipe[0], stdout_pipe[0], stdout_pipe[1]}) {
         if (fd >= 0) {
-            close(fd); // the read end of stdout too: nobody reads the listing
+            close(fd);
         }
     }
     if (stdin_pipe[1] >= 0) {
