@@ -274,6 +274,10 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             break;
         }
         case 'o':
+            if (*optarg == '\0') {
+                result.status = usage_error(err, invalid_value(code, optarg, "a file name"));
+                return result;
+            }
             options.output = optarg;
             break;
         case option_allow_incomplete:

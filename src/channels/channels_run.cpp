@@ -237,8 +237,7 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     }
     if (!options.output.empty()) {
         return output_file_finish(
-            options.output, options.allow_incomplete, status,
-            channel_listing_empty(listed, options.format),
+            options, status, channel_listing_empty(listed, options.format),
             [&](FILE* to) { channels_print(listed, options, to); }, err);
     }
     channels_print(listed, options, out);

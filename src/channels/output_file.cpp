@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "channels/channels_run.h"
 #include "channels/output_messages.h"
@@ -29,16 +30,16 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes data to the open fd, flushes it to the disk and closes fd; false, errno telling why,
-// when a step fails.
-bool write_and_close(int fd, std::string_view data) {
+// Writes data to the open fd, flushes it to the disk when to_disk (a device or a FIFO has none)
+// and closes fd; false, errno telling why, when a step fails.
+bool write_and_close(int fd, std::string_view data, bool to_disk) {
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
         return false;
     }
     const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size() &&
-                         std::fflush(file) == 0 && fsync(fd) == 0;
+                         std::fflush(file) == 0 && (!to_disk || fsync(fd) == 0);
     const int saved = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written) {
@@ -51,7 +52,7 @@ bool write_and_close(int fd, std::string_view data) {
 // replace.
 std::string write_in_place(const std::string& path, std::string_view data) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0 || !write_and_close(fd, data)) {
+    if (fd < 0 || !write_and_close(fd, data, false)) {
         return failure(message_output_write);
     }
     return {};
@@ -69,6 +70,22 @@ void report_kept(FILE* err, const std::string& path, bool existed, const std::st
     std::fprintf(err, "%s: ", program_name);
     std::fprintf(err, message_output_kept, path.c_str(),
                  existed ? message_output_existing : message_output_new, why.c_str());
+}
+
+// True when path names the same file as one of the inputs ("-" for standard input).
+bool is_input(const std::string& path, const std::vector<std::string>& inputs) {
+    struct stat output {};
+    if (stat(path.c_str(), &output) != 0) {
+        return false;
+    }
+    for (const std::string& input : inputs) {
+        struct stat status {};
+        const int got = input == "-" ? fstat(STDIN_FILENO, &status) : stat(input.c_str(), &status);
+        if (got == 0 && status.st_dev == output.st_dev && status.st_ino == output.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -105,7 +122,7 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
         }
     }
     const mode_t mode = exists ? status.st_mode & 07777 : new_file_mode();
-    if (fchmod(fd, mode) != 0 || !write_and_close(fd, data)) {
+    if (fchmod(fd, mode) != 0 || !write_and_close(fd, data, true)) {
         const std::string why = failure(message_output_write);
         unlink(temporary.c_str());
         return why;
@@ -124,12 +141,18 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
     return {};
 }
 
-int output_file_finish(const std::string& path, bool allow_incomplete, int status, bool empty,
+int output_file_finish(const channels_options& options, int status, bool empty,
                        const std::function<void(FILE*)>& print, FILE* err) {
+    const std::string& path = options.output;
     struct stat status_of_path {};
     const bool existed = lstat(path.c_str(), &status_of_path) == 0;
+    // A recording given as FILE by mistake would be lost under its own listing.
+    if (is_input(path, options.files)) {
+        report_kept(err, path, existed, message_output_input);
+        return channels_status_error;
+    }
     // An empty list first: it is what a wrong input gives, incomplete as well.
-    if (empty || (status == channels_status_incomplete && !allow_incomplete)) {
+    if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
         report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
         return status == channels_status_complete ? channels_status_error : status;
     }

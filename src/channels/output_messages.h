@@ -17,6 +17,7 @@ inline constexpr const char* message_output_new = "not written";
 inline constexpr const char* message_output_incomplete =
     "the list is incomplete (--allow-incomplete writes it all the same)";
 inline constexpr const char* message_output_empty = "the list is empty";
+inline constexpr const char* message_output_input = "it is one of the inputs";
 // Why the writing failed: the step, and the system's reason behind it.
 inline constexpr const char* message_output_create = "cannot create a file beside it";
 inline constexpr const char* message_output_write = "cannot write the new list";

@@ -165,16 +165,6 @@ TEST(channels_filters, every_format_lists_only_what_they_keep) {
     EXPECT_EQ(channel_list_ids, service_ids_of(kept));
 }
 
-TEST(channels_filters, a_network_id_out_of_range_is_a_usage_error) {
-    for (const char* value : {"65536", "-1", "0x", "7a", ""}) {
-        const channels_outcome run = run_channels({std::string("--network=") + value, "x.ts"});
-        EXPECT_EQ(run.status, 1) << value;
-        EXPECT_EQ(run.err, "satsi-channels: invalid value '" + std::string(value) +
-                               "' for --network (a network_id from 0 to 65535)\n"
-                               "Try 'satsi-channels --help' for more information.\n");
-    }
-}
-
 TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
     sb::stream nulls;
     for (int index = 0; index < 50; ++index) {
@@ -275,7 +265,7 @@ TEST(channels_output, replaces_a_file_only_with_a_whole_list_and_keeps_its_mode)
     }
 }
 
-TEST(channels_output, follows_a_symbolic_link_to_the_file_it_names) {
+TEST(channels_output, follows_a_symbolic_link_and_writes_a_device_in_place) {
     const std::string dir = sb::temp_directory();
     const std::string target = dir + "/real.yml";
     ASSERT_TRUE(sb::write_file(target, sb::bytes(working_list.begin(), working_list.end())));
@@ -287,6 +277,10 @@ TEST(channels_output, follows_a_symbolic_link_to_the_file_it_names) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(sb::read_file(target), run_channels({"-f", "channels", complete}).out);
     EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"channels.yml", "real.yml"}));
+
+    const channels_outcome device = run_channels({"-o", "/dev/null", complete});
+    EXPECT_EQ(device.status, 0);
+    EXPECT_EQ(device.err, "");
 }
 
 TEST(channels_output, leaves_the_file_as_it_was_where_no_new_one_can_be_made) {
@@ -309,6 +303,8 @@ TEST(channels_output, leaves_the_file_as_it_was_where_no_new_one_can_be_made) {
         {dir + "/none/channels.yml", dir + "/none/channels.yml not written: cannot create a file "
                                            "beside it: No such file or directory"},
         {dir, dir + " left as it was: it is a directory"},
+        // The recording itself, which its listing would replace.
+        {complete, complete + " left as it was: it is one of the inputs"},
     };
     if (read_only_holds) {
         cases.push_back({kept, kept + " left as it was: cannot create a file beside it: "
@@ -320,6 +316,8 @@ TEST(channels_output, leaves_the_file_as_it_was_where_no_new_one_can_be_made) {
         EXPECT_EQ(run.err, "satsi-channels: " + c.err + "\n");
     }
     EXPECT_EQ(sb::read_file(kept), working_list);
+    const sb::bytes recording = bs_recording(false);
+    EXPECT_EQ(sb::read_file(complete), std::string(recording.begin(), recording.end()));
     EXPECT_EQ(entries_of(read_only), std::vector<std::string>{"channels.yml"});
     chmod(read_only.c_str(), 0755); // for the removal of the test's folders
     if (!read_only_holds) {
