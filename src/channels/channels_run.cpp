@@ -77,12 +77,6 @@ const char* end_words(packet_source_end end) {
     return "the input ended";
 }
 
-// True when the input ended by itself without a packet of the tables' PIDs; a bound that ended it
-// is why instead.
-bool table_packets_lacking(const file_outcome& outcome) {
-    return outcome.end == packet_source_end::end_of_input && table_packets_lacking(outcome.tables);
-}
-
 // Writes one line of the account of what is missing.
 void put_missing(FILE* err, const std::string& what) {
     std::fprintf(err, "%s: missing: %s\n", program_name, what.c_str());
@@ -104,7 +98,7 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
                        const catalog& listed) {
     for (const file_outcome& outcome : outcomes) {
         // An input read to its end without the tables' packets has had its own line already.
-        if (!outcome.complete && !table_packets_lacking(outcome)) {
+        if (!outcome.complete && !table_packets_lacking(outcome.tables)) {
             std::fprintf(err, "%s: %s: %s before the catalogue was complete\n", program_name,
                          outcome.path.c_str(), end_words(outcome.end));
         }
@@ -226,9 +220,7 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         // A source that has not ended was left in the packet that completed the recording's tables.
         outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
                             table_packets_of(source)});
-        if (source.end_reason == packet_source_end::end_of_input) {
-            table_packets_report(err, path, outcomes.back().tables);
-        }
+        table_packets_report(err, path, outcomes.back().tables);
     }
     const catalog listed = channels_filter(catalog_build(gatherer), channel_filter_of(options));
     const int status = listed.complete ? channels_status_complete : channels_status_incomplete;

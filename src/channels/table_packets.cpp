@@ -18,14 +18,18 @@ bool pid_seen(const packet_source& source, int32_t pid) {
 
 table_packets table_packets_of(const packet_source& source) {
     return {source.packets_delivered, pid_seen(source, catalog_nit_pid),
-            pid_seen(source, catalog_sdt_pid)};
+            pid_seen(source, catalog_sdt_pid),
+            source.end_reason == packet_source_end::end_of_input};
 }
 
 bool table_packets_lacking(const table_packets& found) {
-    return found.packets == 0 || !found.nit || !found.sdt;
+    return found.read_to_end && (found.packets == 0 || !found.nit || !found.sdt);
 }
 
 void table_packets_report(FILE* err, const std::string& path, const table_packets& found) {
+    if (!table_packets_lacking(found)) {
+        return;
+    }
     if (found.packets == 0) {
         std::fprintf(err, "%s: ", program_name);
         std::fprintf(err, message_no_packets, path.c_str());
@@ -33,12 +37,9 @@ void table_packets_report(FILE* err, const std::string& path, const table_packet
     }
     const char* lacking = !found.nit && !found.sdt ? message_no_nit_or_sdt_pid
                           : !found.nit             ? message_no_nit_pid
-                          : !found.sdt             ? message_no_sdt_pid
-                                                   : nullptr;
-    if (lacking != nullptr) {
-        std::fprintf(err, "%s: ", program_name);
-        std::fprintf(err, message_no_table_packets, path.c_str(),
-                     static_cast<unsigned long long>(found.packets), found.packets == 1 ? "" : "s",
-                     lacking);
-    }
+                                                   : message_no_sdt_pid;
+    std::fprintf(err, "%s: ", program_name);
+    std::fprintf(err, message_no_table_packets, path.c_str(),
+                 static_cast<unsigned long long>(found.packets), found.packets == 1 ? "" : "s",
+                 lacking);
 }

@@ -199,6 +199,12 @@ TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
         // The input was not what the user meant: said even under --quiet.
         EXPECT_EQ(run_channels({"-q", c.path}).err, first);
     }
+    // Ended by a bound, the input may hold the tables further on: the bound is the reason.
+    const std::string bounded = cases[2].path;
+    EXPECT_EQ(run_channels({"--max-bytes=1880", bounded}).err,
+              "satsi-channels: " + bounded +
+                  ": the byte bound (--max-bytes) was reached before the catalogue was complete\n"
+                  "satsi-channels: missing: the NIT actual\n");
 }
 
 TEST(channels_output, replaces_a_file_only_with_a_whole_list_and_keeps_its_mode) {
