@@ -237,6 +237,12 @@ TEST(channels_output, replaces_a_file_only_with_a_whole_list_and_keeps_its_mode)
         // Complete, but nothing in it: the file is not replaced, and the status says so.
         {{"--network=9", complete}, true, 1, false, "the list is empty"},
         {{"--types=data", complete}, false, 1, false, "the list is empty"},
+        // Cable: services, but none that a tuner server tunes by channel id.
+        {{std::string(SATSI_SAMPLES_DIR) + "/cable-nit-sdt-no-service-descriptor.ts"},
+         true,
+         1,
+         false,
+         "the list is empty"},
     };
     for (const case_t& c : cases) {
         std::vector<std::string> args{"-f", "channels", "-q"};
