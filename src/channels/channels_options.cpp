@@ -9,7 +9,7 @@
 namespace {
 
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
-constexpr const char* short_options = ":f:qh";
+constexpr const char* short_options = ":f:o:qh";
 
 // Codes of the options that have no short form.
 enum long_only : int {
@@ -22,6 +22,9 @@ enum long_only : int {
     option_progress,
     option_no_progress,
     option_version,
+    option_free_only,
+    option_network,
+    option_allow_incomplete,
 };
 
 constexpr option long_options[] = {
@@ -32,6 +35,10 @@ constexpr option long_options[] = {
     {"types", required_argument, nullptr, option_types},
     {"max-bytes", required_argument, nullptr, option_max_bytes},
     {"timeout", required_argument, nullptr, option_timeout},
+    {"free-only", no_argument, nullptr, option_free_only},
+    {"network", required_argument, nullptr, option_network},
+    {"output", required_argument, nullptr, 'o'},
+    {"allow-incomplete", no_argument, nullptr, option_allow_incomplete},
     {"quiet", no_argument, nullptr, 'q'},
     {"progress", no_argument, nullptr, option_progress},
     {"no-progress", no_argument, nullptr, option_no_progress},
@@ -141,6 +148,22 @@ std::optional<uint64_t> byte_count_parse(const char* text) {
     return value << shift;
 }
 
+std::optional<int32_t> network_id_parse(const char* text) {
+    std::string_view view(text);
+    int base = 10;
+    if (view.substr(0, 2) == "0x" || view.substr(0, 2) == "0X") {
+        view.remove_prefix(2);
+        base = 16;
+    }
+    uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value, base);
+    if (error != std::errc() || view.empty() || stop != view.data() + view.size() ||
+        value > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
 std::optional<int64_t> timeout_parse(const char* text) {
     const std::string_view view(text);
     double seconds = 0;
@@ -167,9 +190,14 @@ void channels_options_print_help(FILE* out) {
         "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
         "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
         "                         brackets\n"
-        "      --types=LIST       service types for the channels format, separated by\n"
-        "                         commas: numbers (1, 0xA1) or television, radio, data,\n"
-        "                         all (default television,radio)\n"
+        "      --types=LIST       only these service types, separated by commas: numbers\n"
+        "                         (1, 0xA1) or television, radio, data, all (default all;\n"
+        "                         for the channels format television,radio)\n"
+        "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
+        "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
+        "  -o, --output=FILE      write the list to FILE, replacing it only with a whole,\n"
+        "                         complete, non-empty list\n"
+        "      --allow-incomplete with -o, write an incomplete list too\n"
         "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
         "                         or G: KiB, MiB, GiB)\n"
         "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
@@ -180,8 +208,8 @@ void channels_options_print_help(FILE* out) {
         "      --version          print the version and exit\n"
         "\n"
         "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-        "error; 2 when the input ended, or a bound was reached, before the list was\n"
-        "complete.\n",
+        "error, and for a complete but empty list that -o did not write; 2 when the\n"
+        "input ended, or a bound was reached, before the list was complete.\n",
         out);
 }
 
@@ -228,6 +256,29 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
                                        "service_type numbers or television, radio, data, all"));
                 return result;
             }
+            options.types_given = true;
+            break;
+        case option_free_only:
+            options.free_only = true;
+            break;
+        case option_network:
+            if (const std::optional<int32_t> network_id = network_id_parse(optarg)) {
+                options.network_ids.push_back(*network_id);
+            } else {
+                result.status =
+                    usage_error(err, invalid_value(code, optarg, "a network_id from 0 to 65535"));
+                return result;
+            }
+            break;
+        case 'o':
+            if (*optarg == '\0') {
+                result.status = usage_error(err, invalid_value(code, optarg, "a file name"));
+                return result;
+            }
+            options.output = optarg;
+            break;
+        case option_allow_incomplete:
+            options.allow_incomplete = true;
             break;
         case option_max_bytes:
             if (const std::optional<uint64_t> bytes = byte_count_parse(optarg)) {

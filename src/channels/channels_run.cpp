@@ -8,10 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "channels/channel_filter.h"
 #include "channels/channel_list.h"
 #include "channels/json_listing.h"
 #include "channels/listing_words.h"
+#include "channels/output_file.h"
 #include "channels/progress_line.h"
+#include "channels/table_packets.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
 #include "ts/broadcast_constants.h"
@@ -27,6 +30,7 @@ struct file_outcome {
     std::string path;
     packet_source_end end = packet_source_end::none;
     bool complete = false; // its reading stopped because its tables were complete
+    table_packets tables;
 };
 
 // The size of the regular file behind source, or 0 for anything else.
@@ -87,7 +91,8 @@ std::string missing_section_words(const catalog_missing_section& section) {
 void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
                        const catalog& listed) {
     for (const file_outcome& outcome : outcomes) {
-        if (!outcome.complete) {
+        // An input read to its end without the tables' packets has had its own line already.
+        if (!outcome.complete && !table_packets_lacking(outcome.tables)) {
             std::fprintf(err, "%s: %s: %s before the catalogue was complete\n",
                          channels_program_name, outcome.path.c_str(), end_words(outcome.end));
         }
@@ -206,17 +211,22 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
                                        source.bytes_read);
         // A source that has not ended was left in the packet that completed the recording's tables.
-        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none});
+        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
+                            table_packets_of(source)});
+        table_packets_report(err, path, outcomes.back().tables);
     }
-    const catalog listed = catalog_build(gatherer);
-    channels_print(listed, options, out);
-    if (listed.complete) {
-        return channels_status_complete;
-    }
-    if (!options.quiet) {
+    const catalog listed = channels_filter(catalog_build(gatherer), channel_filter_of(options));
+    const int status = listed.complete ? channels_status_complete : channels_status_incomplete;
+    if (!listed.complete && !options.quiet) {
         report_incomplete(err, outcomes, listed);
     }
-    return channels_status_incomplete;
+    if (!options.output.empty()) {
+        return output_file_finish(
+            options, status, channel_listing_empty(listed, options.format),
+            [&](FILE* to) { channels_print(listed, options, to); }, err);
+    }
+    channels_print(listed, options, out);
+    return status;
 }
 
 int channels_main(int argc, char** argv) {

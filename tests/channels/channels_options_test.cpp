@@ -192,3 +192,33 @@ TEST(service_types, words_and_the_sets_a_list_names) {
         EXPECT_EQ(service_type_set_parse(bad), std::nullopt) << bad;
     }
 }
+
+TEST(channels_options, filters_and_the_output_file) {
+    const parsed p = parse({"--free-only", "--network=7", "-o", "ch.yml", "--network=0x0010",
+                            "--allow-incomplete", "a.ts", "--output=channels.yml"});
+    ASSERT_TRUE(p.line.run) << p.err;
+    const channels_options& o = p.line.options;
+    EXPECT_TRUE(o.free_only);
+    EXPECT_EQ(o.network_ids, (std::vector<int32_t>{7, 16}));
+    EXPECT_EQ(o.output, "channels.yml"); // the last one given
+    EXPECT_TRUE(o.allow_incomplete);
+    EXPECT_FALSE(o.types_given);
+    EXPECT_TRUE(parse({"--types=all", "a.ts"}).line.options.types_given);
+    const channels_options defaults = parse({"a.ts"}).line.options;
+    EXPECT_FALSE(defaults.free_only || defaults.allow_incomplete || defaults.types_given);
+    EXPECT_TRUE(defaults.network_ids.empty());
+    EXPECT_EQ(defaults.output, "");
+
+    for (const char* value : {"0", "65535", "0xFFFF", "0X7fe1"}) {
+        EXPECT_TRUE(parse({std::string("--network=") + value, "a"}).line.run) << value;
+    }
+    for (const char* value : {"65536", "0x10000", "-1", "+7", "0x", "7a", " 7", ""}) {
+        const parsed bad = parse({std::string("--network=") + value, "a"});
+        EXPECT_FALSE(bad.line.run) << value;
+        EXPECT_EQ(bad.err, "satsi-channels: invalid value '" + std::string(value) +
+                               "' for --network (a network_id from 0 to 65535)\n"
+                               "Try 'satsi-channels --help' for more information.\n");
+    }
+    EXPECT_EQ(parse({"a", "-o"}).err, "satsi-channels: option requires an argument -- 'o'\n"
+                                      "Try 'satsi-channels --help' for more information.\n");
+}
