@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <getopt.h>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -15,6 +17,8 @@ constexpr const char* short_options = ":f:qh";
 // Codes of the options that have no short form.
 enum long_only : int {
     option_all_networks = 256,
+    option_channel_style,
+    option_per_service,
     option_halfwidth,
     option_symbols,
     option_types,
@@ -28,6 +32,8 @@ enum long_only : int {
 constexpr option long_options[] = {
     {"format", required_argument, nullptr, 'f'},
     {"all-networks", no_argument, nullptr, option_all_networks},
+    {"channel-style", required_argument, nullptr, option_channel_style},
+    {"per-service", no_argument, nullptr, option_per_service},
     {"halfwidth", no_argument, nullptr, option_halfwidth},
     {"symbols", required_argument, nullptr, option_symbols},
     {"types", required_argument, nullptr, option_types},
@@ -49,21 +55,15 @@ int usage_error(FILE* err, const std::string& message) {
     return 1;
 }
 
-// The format that name names, or false.
-bool format_parse(std::string_view name, output_format& out) {
-    constexpr std::pair<std::string_view, output_format> formats[] = {
-        {"text", output_format::text},
-        {"json", output_format::json},
-        {"tsv", output_format::tsv},
-        {"channels", output_format::channels},
-    };
-    for (const auto& [format_name, format] : formats) {
-        if (name == format_name) {
-            out = format;
-            return true;
-        }
+// The names of the formats for a message: "text, json, ... or dvbv5".
+std::string format_names() {
+    std::string out;
+    const std::span<const output_format> formats = output_formats();
+    for (size_t index = 0; index < formats.size(); ++index) {
+        out += index == 0 ? "" : index + 1 < formats.size() ? ", " : " or ";
+        out += formats[index].name;
     }
-    return false;
+    return out;
 }
 
 // The symbol style that name names, or false.
@@ -166,28 +166,40 @@ void channels_options_print_help(FILE* out) {
         "broadcasting (BS, 110\xC2\xB0 CS, terrestrial, cable) in UTF-8. Several FILEs make\n"
         "one list; FILE - is standard input.\n"
         "\n"
-        "  -f, --format=FORMAT    text (default), json, tsv, or channels: the YAML\n"
-        "                         channel list that tuner servers read\n"
-        "      --all-networks     also the other networks that the NIT announces\n"
-        "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
-        "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
-        "                         brackets\n"
-        "      --types=LIST       service types for the channels format, separated by\n"
-        "                         commas: numbers (1, 0xA1) or television, radio, data,\n"
-        "                         all (default television,radio)\n"
-        "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
-        "                         or G: KiB, MiB, GiB)\n"
-        "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
-        "  -q, --quiet            no progress line and no account of what is missing\n"
-        "      --progress         a progress line on standard error, whatever it is\n"
-        "      --no-progress      no progress line\n"
-        "  -h, --help             print this help and exit\n"
-        "      --version          print the version and exit\n"
-        "\n"
-        "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-        "error; 2 when the input ended, or a bound was reached, before the list was\n"
-        "complete.\n",
+        "  -f, --format=FORMAT    the listing's format (default text):\n",
         out);
+    for (const output_format& format : output_formats()) {
+        std::fprintf(out, "%27s%-11s%s", "", format.name, format.description);
+        if (format.alias != nullptr) {
+            std::fprintf(out, " (also %s)", format.alias);
+        }
+        std::fputc('\n', out);
+    }
+    std::fputs("      --channel-style=STYLE\n"
+               "                         channel ids as recpt1 spells them (default: 27,\n"
+               "                         BS01_0, CS2) or as recisdb does (T27, BS01_0, CS02)\n"
+               "      --per-service      mirakurun: an entry per service with its serviceId;\n"
+               "                         mirakc: each channel's services listed\n"
+               "      --all-networks     also the other networks that the NIT announces\n"
+               "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
+               "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
+               "                         brackets\n"
+               "      --types=LIST       service types for the channel lists, separated by\n"
+               "                         commas: numbers (1, 0xA1) or television, radio, data,\n"
+               "                         all (default television,radio)\n"
+               "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
+               "                         or G: KiB, MiB, GiB)\n"
+               "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
+               "  -q, --quiet            no progress line and no account of what is missing\n"
+               "      --progress         a progress line on standard error, whatever it is\n"
+               "      --no-progress      no progress line\n"
+               "  -h, --help             print this help and exit\n"
+               "      --version          print the version and exit\n"
+               "\n"
+               "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
+               "error; 2 when the input ended, or a bound was reached, before the list was\n"
+               "complete.\n",
+               out);
 }
 
 channels_command_line channels_options_parse(int argc, char** argv, FILE* out, FILE* err) {
@@ -203,11 +215,21 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
         }
         switch (code) {
         case 'f':
-            if (!format_parse(optarg, options.format)) {
+            options.format = output_format_find(optarg);
+            if (options.format == nullptr) {
                 result.status =
-                    usage_error(err, invalid_value(code, optarg, "text, json, tsv or channels"));
+                    usage_error(err, invalid_value(code, optarg, format_names().c_str()));
                 return result;
             }
+            break;
+        case option_channel_style:
+            if (!channel_style_parse(optarg, options.style)) {
+                result.status = usage_error(err, invalid_value(code, optarg, "recpt1 or recisdb"));
+                return result;
+            }
+            break;
+        case option_per_service:
+            options.per_service = true;
             break;
         case option_all_networks:
             options.all_networks = true;

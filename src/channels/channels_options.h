@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_style.h"
+#include "channels/output_formats.h"
 #include "channels/service_type.h"
 
-enum class output_format { text, json, tsv, channels };
 enum class progress_choice { automatic, on, off };
 enum class symbol_choice { unicode, brackets };
 
 struct channels_options {
-    output_format format = output_format::text;
+    const output_format* format = &output_formats()[0]; // an entry of the table of formats
+    channel_style style = channel_style::recpt1;
+    bool per_service = false;
     bool all_networks = false;
     bool halfwidth = false;
     symbol_choice symbols = symbol_choice::unicode;

@@ -94,6 +94,10 @@ service_type_set service_type_set_broadcast() {
     return group_types('t') | group_types('r');
 }
 
+service_type_set service_type_set_television() {
+    return group_types('t');
+}
+
 bool service_type_set_parse(std::string_view list, service_type_set& out) {
     service_type_set chosen;
     while (true) {

@@ -18,6 +18,10 @@ std::string service_type_words(uint32_t service_type);
 // forms, and ultra-high-definition television.
 service_type_set service_type_set_broadcast();
 
+// The television types alone: digital television, its temporary and promotion video forms, and
+// ultra-high-definition television.
+service_type_set service_type_set_television();
+
 // Reads a comma-separated list of service types (numbers in decimal or 0x hexadecimal, or the
 // groups television, radio, data and all) into out; false, out unchanged, when an item is
 // neither.

@@ -127,7 +127,7 @@ template <typename printer> std::string printed(printer print) {
 
 TEST(text_listing, aligns_columns_by_display_width_and_marks_what_is_odd) {
     const catalog listed = fixture();
-    const std::string text = printed([&](FILE* out) { text_listing_print(listed, out); });
+    const std::string text = printed([&](FILE* out) { text_listing_print(listed, {}, out); });
     // The wide names take two columns a character: the provider column starts in one column on
     // every service row. The hostile name's line feed and control byte are U+FFFD.
     EXPECT_EQ(text, R"(BS network 4 (0x0004)  星見ＢＳ
@@ -148,10 +148,11 @@ cable network 65534 (0xFFFE)  no NIT
 )");
 }
 
-TEST(channel_list, is_yaml_that_reads_back_to_the_chosen_services) {
+TEST(channel_list, per_service_is_yaml_that_reads_back_to_the_chosen_services) {
     const catalog listed = fixture();
-    const std::string text =
-        printed([&](FILE* out) { channel_list_print(listed, service_type_set_broadcast(), out); });
+    channels_print_options options;
+    options.per_service = true;
+    const std::string text = printed([&](FILE* out) { channel_list_print(listed, options, out); });
     YAML::Node list;
     ASSERT_NO_THROW(list = YAML::Load(text)) << text;
     ASSERT_TRUE(list.IsSequence()) << text;
@@ -176,21 +177,21 @@ TEST(channel_list, is_yaml_that_reads_back_to_the_chosen_services) {
         EXPECT_EQ(node["serviceId"].as<int>(), expected[index].service_id);
     }
 
-    service_type_set data;
-    data.set(0xC0);
+    options.types.reset();
+    options.types.set(0xC0);
     const YAML::Node data_list =
-        YAML::Load(printed([&](FILE* out) { channel_list_print(listed, data, out); }));
+        YAML::Load(printed([&](FILE* out) { channel_list_print(listed, options, out); }));
     ASSERT_EQ(data_list.size(), 1u);
     EXPECT_EQ(data_list[0]["serviceId"].as<int>(), 800);
 
-    const std::string none = printed([&](FILE* out) { channel_list_print({}, data, out); });
+    const std::string none = printed([&](FILE* out) { channel_list_print({}, options, out); });
     EXPECT_EQ(none, "[]\n");
     EXPECT_TRUE(YAML::Load(none).IsSequence());
 }
 
 TEST(tsv_listing, has_a_header_and_one_row_of_equal_width_per_service) {
     const catalog listed = fixture();
-    const std::string text = printed([&](FILE* out) { tsv_listing_print(listed, out); });
+    const std::string text = printed([&](FILE* out) { tsv_listing_print(listed, {}, out); });
     std::istringstream lines(text);
     std::string line;
     std::vector<std::vector<std::string>> rows;
@@ -222,7 +223,7 @@ TEST(tsv_listing, has_a_header_and_one_row_of_equal_width_per_service) {
 TEST(json_listing, writes_absent_values_as_null_and_names_with_their_bytes) {
     const catalog listed = fixture();
     const nlohmann::json document =
-        nlohmann::json::parse(printed([&](FILE* out) { json_listing_print(listed, out); }));
+        nlohmann::json::parse(printed([&](FILE* out) { json_listing_print(listed, {}, out); }));
     EXPECT_EQ(document["version"], json_listing_version);
     EXPECT_EQ(document["complete"], false);
     EXPECT_EQ(document["missing"]["sdts"][0]["transport_stream_id"], 0x4011);

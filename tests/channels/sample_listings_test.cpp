@@ -1,11 +1,15 @@
-// satsi-channels on the bundled sample recordings, end to end: every format byte for byte
-// against its expected file, the JSON document read back against the catalogue gathered in
-// process, the TSV's header and row count, the channel list as YAML, and the M2TS and 204-byte
-// copies giving the listing of the BS recording.
+// satsi-channels on the bundled sample recordings, end to end: every format of the table of
+// formats byte for byte against its expected file, the JSON document read back against the
+// catalogue gathered in process, the TSV's header and row count, the configuration files read
+// back by the parsers of the programs they are for (yaml-cpp for Mirakurun's and mirakc's,
+// libdvbv5 for its channel file, a reader of ChSet5.txt's layout for EDCB's), and the M2TS and
+// 204-byte copies giving the listing of the BS recording.
 //
 // The expected files are the program's own output, checked by eye when they were written:
-//   cd build && ./satsi-channels [OPTIONS] FILE... > ../tests/channels/expected/NAME.FORMAT
-// with the options and files of the table below.
+//   cd build && ./satsi-channels [OPTIONS] --format=FORMAT FILE... >
+//     ../tests/channels/expected/NAME.FORMAT
+// with the options and files of the table below, for every FORMAT of --help; and with
+// --per-service added, for mirakurun and mirakc, into NAME.FORMAT-per-service.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
@@ -18,6 +22,7 @@
 
 #include "channels/channels_run.h"
 #include "channels/listing_words.h"
+#include "channels/output_formats.h"
 #include "run_channels.h"
 #include "stream_builder.h"
 
@@ -46,12 +51,24 @@ const sample_run sample_runs[] = {
      0},
 };
 
-struct format_t {
-    const char* option;
-    const char* extension;
+// The forms that each run's listings are kept in: every format of the table, and the
+// per-service forms of the two channel lists.
+struct listing_form {
+    std::string format;
+    std::vector<std::string> options;
+    std::string file_suffix;
 };
 
-const format_t formats[] = {{"text", "txt"}, {"json", "json"}, {"tsv", "tsv"}, {"channels", "yml"}};
+std::vector<listing_form> listing_forms() {
+    std::vector<listing_form> out;
+    for (const output_format& format : output_formats()) {
+        out.push_back({format.name, {}, format.name});
+    }
+    for (const char* format : {"mirakurun", "mirakc"}) {
+        out.push_back({format, {"--per-service"}, std::string(format) + "-per-service"});
+    }
+    return out;
+}
 
 // Runs the program in the build folder, where the samples are.
 channels_outcome run_in_build(std::vector<std::string> args) {
@@ -60,9 +77,11 @@ channels_outcome run_in_build(std::vector<std::string> args) {
     return run_channels(args, io);
 }
 
-channels_outcome run_sample(const sample_run& run, const char* format) {
+channels_outcome run_sample(const sample_run& run, const std::string& format,
+                            const std::vector<std::string>& more_options = {}) {
     std::vector<std::string> args = run.options;
-    args.push_back(std::string("--format=") + format);
+    args.insert(args.end(), more_options.begin(), more_options.end());
+    args.push_back("--format=" + format);
     args.insert(args.end(), run.files.begin(), run.files.end());
     return run_in_build(args);
 }
@@ -307,12 +326,12 @@ TEST(sample_listings, json_document_holds_every_field_of_the_catalogue) {
 
 TEST(sample_listings, every_format_of_every_sample_prints_the_expected_bytes) {
     for (const sample_run& run : sample_runs) {
-        for (const format_t& format : formats) {
-            SCOPED_TRACE(std::string(run.name) + "." + format.extension);
+        for (const listing_form& form : listing_forms()) {
+            SCOPED_TRACE(std::string(run.name) + "." + form.file_suffix);
             const std::string expected = sb::read_file(std::string(SATSI_CHANNELS_EXPECTED_DIR) +
-                                                       "/" + run.name + "." + format.extension);
+                                                       "/" + run.name + "." + form.file_suffix);
             ASSERT_FALSE(expected.empty());
-            const channels_outcome outcome = run_sample(run, format.option);
+            const channels_outcome outcome = run_sample(run, form.format, form.options);
             EXPECT_EQ(outcome.status, run.status) << outcome.err;
             EXPECT_EQ(outcome.err, "");
             EXPECT_EQ(outcome.out, expected);
@@ -355,7 +374,7 @@ TEST(sample_listings, channel_list_is_yaml_with_an_entry_per_television_and_radi
                 }
             }
         }
-        const YAML::Node list = YAML::Load(run_sample(run, "channels").out);
+        const YAML::Node list = YAML::Load(run_sample(run, "channels", {"--per-service"}).out);
         ASSERT_TRUE(list.IsSequence());
         std::vector<int> ids;
         for (const YAML::Node& entry : list) {
@@ -373,11 +392,11 @@ TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists)
     const sample_run& bs = sample_runs[0];
     for (const char* copy : {"sample.m2ts", "sample-204.ts"}) {
         SCOPED_TRACE(copy);
-        for (const format_t& format : formats) {
+        for (const output_format& format : output_formats()) {
             const sample_run same{bs.name, bs.options, {copy}, bs.status};
-            const channels_outcome outcome = run_sample(same, format.option);
+            const channels_outcome outcome = run_sample(same, format.name);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
-            if (std::string(format.option) == "json") {
+            if (std::string(format.name) == "json") {
                 nlohmann::json document = nlohmann::json::parse(outcome.out);
                 nlohmann::json expected = nlohmann::json::parse(run_sample(bs, "json").out);
                 EXPECT_EQ(document["recordings"][0]["packet_size"],
@@ -385,7 +404,7 @@ TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists)
                 EXPECT_EQ(document["networks"], expected["networks"]);
                 continue;
             }
-            EXPECT_EQ(outcome.out, run_sample(bs, format.option).out);
+            EXPECT_EQ(outcome.out, run_sample(bs, format.name).out);
         }
     }
 }

@@ -1,0 +1,25 @@
+// The table of output formats: each format's name, one line of description, the file name a
+// directory of listings gives it, and its printer. The option parser, --help, the fuzz target
+// and the tests all read it.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "channels/channels_print_options.h"
+
+struct output_format {
+    const char* name;
+    const char* alias; // another name the option takes, or nullptr
+    const char* description;
+    const char* file_name;
+    void (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
+};
+
+// Every format, the default (text) first.
+std::span<const output_format> output_formats();
+
+// The format that name or its alias names, or nullptr.
+const output_format* output_format_find(std::string_view name);

@@ -1,0 +1,84 @@
+#include "channels/tuner_channels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The name a tuner server shows for the channel of ts in network.
+std::string channel_name(const catalog_network& network, const catalog_transport_stream& ts,
+                         const std::string& channel) {
+    if (ts.kind == network_kind::terrestrial) {
+        if (ts.ts_information_descriptor && !ts.ts_information_descriptor->ts_name.text.empty()) {
+            return ts.ts_information_descriptor->ts_name.text;
+        }
+        if (network.network_name && !network.network_name->text.empty()) {
+            return network.network_name->text;
+        }
+    }
+    return channel;
+}
+
+} // namespace
+
+const char* tuner_type(network_kind kind) {
+    switch (kind) {
+    case network_kind::terrestrial:
+        return "GR";
+    case network_kind::bs:
+        return "BS";
+    case network_kind::cs_110:
+        return "CS";
+    case network_kind::other_satellite:
+    case network_kind::cable:
+    case network_kind::unknown:
+        break;
+    }
+    return nullptr;
+}
+
+bool service_chosen(const catalog_service& service, const service_type_set& types) {
+    return service.service_type >= 0 && service.service_type < 256 &&
+           types.test(static_cast<size_t>(service.service_type));
+}
+
+std::vector<tuner_channel> tuner_channels(const catalog& listed,
+                                          const channels_print_options& options) {
+    std::vector<tuner_channel> channels;
+    for (const catalog_network& network : listed.networks) {
+        for (const catalog_transport_stream& ts : network.transport_streams) {
+            // The transport stream's own kind: a network known from SDTs alone may still hold
+            // streams whose NIT entry told it.
+            const char* type = tuner_type(ts.kind);
+            const std::string channel = channel_id_styled(ts, options.style);
+            if (type == nullptr || channel.empty()) {
+                continue;
+            }
+            std::vector<int32_t> chosen;
+            for (const catalog_service& service : ts.services) {
+                if (service_chosen(service, options.types)) {
+                    chosen.push_back(service.service_id);
+                }
+            }
+            if (chosen.empty()) {
+                continue;
+            }
+            const auto same = std::find_if(channels.begin(), channels.end(), [&](const auto& c) {
+                return std::strcmp(c.type, type) == 0 && c.channel == channel;
+            });
+            if (same == channels.end()) {
+                channels.push_back({type, channel, channel_name(network, ts, channel), chosen});
+                continue;
+            }
+            // Service ids of the merged streams stay sorted and each appears once.
+            for (const int32_t id : chosen) {
+                const auto place =
+                    std::lower_bound(same->service_ids.begin(), same->service_ids.end(), id);
+                if (place == same->service_ids.end() || *place != id) {
+                    same->service_ids.insert(place, id);
+                }
+            }
+        }
+    }
+    return channels;
+}
