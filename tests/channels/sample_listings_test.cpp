@@ -14,8 +14,12 @@
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <libdvbv5/dvb-v5-std.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "channels/channels_run.h"
 #include "channels/listing_words.h"
 #include "channels/output_formats.h"
+#include "config_readers.h"
 #include "run_channels.h"
 #include "stream_builder.h"
 
@@ -406,5 +411,152 @@ TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists)
             }
             EXPECT_EQ(outcome.out, run_sample(bs, format.name).out);
         }
+    }
+}
+
+namespace {
+
+// The (type, channel) pairs of a Mirakurun list, in order, each once.
+std::vector<std::pair<std::string, std::string>> channels_of(const YAML::Node& list) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const YAML::Node& entry : list) {
+        const std::pair<std::string, std::string> channel{entry["type"].as<std::string>(),
+                                                          entry["channel"].as<std::string>()};
+        if (std::find(out.begin(), out.end(), channel) == out.end()) {
+            out.push_back(channel);
+        }
+    }
+    return out;
+}
+
+// The keys of a mapping, in order.
+std::vector<std::string> keys_of(const YAML::Node& map) {
+    std::vector<std::string> out;
+    for (const auto& entry : map) {
+        out.push_back(entry.first.as<std::string>());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(sample_listings, mirakurun_and_mirakc_lists_hold_the_channels_of_the_per_service_list) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const YAML::Node per_service =
+            YAML::Load(run_sample(run, "mirakurun", {"--per-service"}).out);
+        const YAML::Node per_channel = YAML::Load(run_sample(run, "mirakurun").out);
+        ASSERT_TRUE(per_channel.IsSequence());
+        EXPECT_EQ(channels_of(per_channel), channels_of(per_service));
+        EXPECT_EQ(channels_of(per_channel).size(), per_channel.size()); // no channel twice
+        for (const YAML::Node& entry : per_channel) {
+            EXPECT_EQ(keys_of(entry),
+                      (std::vector<std::string>{"name", "type", "channel", "isDisabled"}));
+            EXPECT_EQ(entry["channel"].Tag(), "!");
+            EXPECT_FALSE(entry["isDisabled"].as<bool>());
+            EXPECT_FALSE(entry["name"].as<std::string>().empty());
+        }
+
+        // mirakc's services of each channel are the per-service list's, in its order.
+        std::map<std::pair<std::string, std::string>, std::vector<int>> services;
+        for (const YAML::Node& entry : per_service) {
+            services[{entry["type"].as<std::string>(), entry["channel"].as<std::string>()}]
+                .push_back(entry["serviceId"].as<int>());
+        }
+        for (const bool listed : {false, true}) {
+            const YAML::Node document =
+                YAML::Load(run_sample(run, "mirakc",
+                                      listed ? std::vector<std::string>{"--per-service"}
+                                             : std::vector<std::string>{})
+                               .out);
+            ASSERT_TRUE(document.IsMap());
+            EXPECT_EQ(keys_of(document), (std::vector<std::string>{"channels"}));
+            const YAML::Node channels = document["channels"];
+            ASSERT_EQ(channels.size(), per_channel.size());
+            for (size_t index = 0; index < channels.size(); ++index) {
+                const YAML::Node& entry = channels[index];
+                EXPECT_EQ(keys_of(entry),
+                          (std::vector<std::string>{"name", "type", "channel", "services",
+                                                    "excluded-services", "disabled"}));
+                EXPECT_EQ(entry["name"].as<std::string>(),
+                          per_channel[index]["name"].as<std::string>());
+                const std::pair<std::string, std::string> channel{
+                    entry["type"].as<std::string>(), entry["channel"].as<std::string>()};
+                EXPECT_EQ(channel, channels_of(per_channel)[index]);
+                EXPECT_EQ(entry["services"].as<std::vector<int>>(),
+                          listed ? services[channel] : std::vector<int>{});
+                EXPECT_FALSE(entry["disabled"].as<bool>());
+            }
+        }
+    }
+}
+
+TEST(sample_listings, edcb_chset5_has_a_line_per_service_with_its_flags) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        std::vector<std::vector<std::string>> expected;
+        for (const auto& network : document["networks"]) {
+            const std::string network_name =
+                network["network_name"].is_null() ? "" : network["network_name"];
+            for (const auto& ts : network["transport_streams"]) {
+                for (const auto& service : ts["services"]) {
+                    const int type = service["service_type"];
+                    const std::string name = service["service_name"];
+                    // The bundled terrestrial recordings carry their one-segment services, and
+                    // only those, in the partial reception descriptor.
+                    const bool one_segment = name.find("ワンセグ") != std::string::npos;
+                    const bool video = type == 0x01 || type == 0xA1 || type == 0xA5 || type == 0xAD;
+                    expected.push_back(
+                        {name, network_name, std::to_string(ts["original_network_id"].get<int>()),
+                         std::to_string(ts["transport_stream_id"].get<int>()),
+                         std::to_string(service["service_id"].get<int>()), std::to_string(type),
+                         one_segment ? "1" : "0", video ? "1" : "0", video ? "1" : "0"});
+                }
+            }
+        }
+        const channels_outcome outcome = run_sample(run, "edcb", {"--types=all"});
+        EXPECT_EQ(outcome.status, run.status) << outcome.err;
+        std::string error;
+        const auto lines = chset5_read(outcome.out, error);
+        ASSERT_TRUE(lines) << error;
+        EXPECT_EQ(*lines, expected);
+    }
+}
+
+TEST(sample_listings, libdvbv5_reads_a_dvbv5_entry_per_transport_stream) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        const auto entries = dvbv5_read(run_sample(run, "dvbv5").out);
+        ASSERT_TRUE(entries);
+        std::set<std::string> names;
+        for (const dvbv5_entry& entry : *entries) {
+            names.insert(entry.channel);
+            // The transport stream of the entry's channel id.
+            nlohmann::json ts;
+            for (const auto& network : document["networks"]) {
+                for (const auto& candidate : network["transport_streams"]) {
+                    if (candidate["channel_id"] == entry.channel && ts.is_null()) {
+                        ts = candidate;
+                    }
+                }
+            }
+            SCOPED_TRACE(entry.channel);
+            ASSERT_FALSE(ts.is_null());
+            if (ts["network_kind"] == "terrestrial") {
+                EXPECT_EQ(entry.delivery_system, SYS_ISDBT);
+                const int64_t frequency = ts["terrestrial_delivery_system"]["frequencies"][0];
+                EXPECT_EQ(entry.frequency, (frequency * 1000000 + 3) / 7);
+                EXPECT_EQ(entry.bandwidth_hz, 6000000);
+                continue;
+            }
+            EXPECT_EQ(entry.delivery_system, SYS_ISDBS);
+            EXPECT_EQ(entry.lnb, "110BS");
+            EXPECT_EQ(entry.frequency, ts["frequency_khz"]);
+            EXPECT_EQ(entry.stream_id, ts["transport_stream_id"]);
+        }
+        EXPECT_EQ(names.size(), entries->size()); // no name twice
+        EXPECT_FALSE(entries->empty());
     }
 }
