@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,24 @@ TEST(channels_options, help_and_version_go_to_standard_output_and_end_with_statu
     const parsed v = parse({"--version", "x.ts"});
     EXPECT_FALSE(v.line.run);
     EXPECT_EQ(v.out, "satsi-channels " SATSI_VERSION "\n");
+}
+
+TEST(channels_options, manual_page_and_readme_describe_every_format_of_the_table) {
+    std::ifstream man_file(SATSI_CHANNELS_MAN_PAGE);
+    std::ifstream readme_file(SATSI_README);
+    const std::string man{std::istreambuf_iterator<char>(man_file), {}};
+    const std::string readme{std::istreambuf_iterator<char>(readme_file), {}};
+    ASSERT_FALSE(man.empty());
+    ASSERT_FALSE(readme.empty());
+    for (const output_format& format : output_formats()) {
+        std::string heading = std::string("\n.SS ") + format.name;
+        if (format.alias != nullptr) {
+            heading += std::string(" (also ") + format.alias + ")";
+        }
+        EXPECT_NE(man.find(heading + "\n"), std::string::npos) << heading;
+        EXPECT_NE(readme.find(std::string("`") + format.name + "`"), std::string::npos)
+            << format.name;
+    }
 }
 
 TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_status_1) {
