@@ -19,24 +19,18 @@ std::string entry_name(const std::string& channel, const catalog_service& servic
 // Writes the per-service form; true when it wrote an entry.
 bool print_per_service(const catalog& listed, const channels_print_options& options, FILE* out) {
     bool any = false;
-    for (const catalog_network& network : listed.networks) {
-        for (const catalog_transport_stream& ts : network.transport_streams) {
-            const char* type = tuner_type(ts.kind);
-            const std::string channel = channel_id_styled(ts, options.style);
-            if (type == nullptr || channel.empty()) {
+    for (const tuner_stream& stream : tuner_streams(listed, options.style)) {
+        for (const catalog_service& service : stream.ts->services) {
+            if (!service_chosen(service, options.types)) {
                 continue;
             }
-            for (const catalog_service& service : ts.services) {
-                if (!service_chosen(service, options.types)) {
-                    continue;
-                }
-                // Every string double-quoted: a name cannot be taken for a number, a boolean,
-                // a comment or a key, and a channel "27" stays a string.
-                std::fprintf(out, "- name: %s\n  type: %s\n  channel: %s\n  serviceId: %d\n",
-                             yaml_double_quoted(entry_name(channel, service)).c_str(), type,
-                             yaml_double_quoted(channel).c_str(), service.service_id);
-                any = true;
-            }
+            // Every string double-quoted: a name cannot be taken for a number, a boolean, a
+            // comment or a key, and a channel "27" stays a string.
+            std::fprintf(out, "- name: %s\n  type: %s\n  channel: %s\n  serviceId: %d\n",
+                         yaml_double_quoted(entry_name(stream.channel, service)).c_str(),
+                         stream.type, yaml_double_quoted(stream.channel).c_str(),
+                         service.service_id);
+            any = true;
         }
     }
     return any;

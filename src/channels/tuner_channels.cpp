@@ -42,41 +42,49 @@ bool service_chosen(const catalog_service& service, const service_type_set& type
            types.test(static_cast<size_t>(service.service_type));
 }
 
-std::vector<tuner_channel> tuner_channels(const catalog& listed,
-                                          const channels_print_options& options) {
-    std::vector<tuner_channel> channels;
+std::vector<tuner_stream> tuner_streams(const catalog& listed, channel_style style) {
+    std::vector<tuner_stream> streams;
     for (const catalog_network& network : listed.networks) {
         for (const catalog_transport_stream& ts : network.transport_streams) {
             // The transport stream's own kind: a network known from SDTs alone may still hold
             // streams whose NIT entry told it.
             const char* type = tuner_type(ts.kind);
-            const std::string channel = channel_id_styled(ts, options.style);
-            if (type == nullptr || channel.empty()) {
-                continue;
+            std::string channel = channel_id_styled(ts, style);
+            if (type != nullptr && !channel.empty()) {
+                streams.push_back({&network, &ts, type, std::move(channel)});
             }
-            std::vector<int32_t> chosen;
-            for (const catalog_service& service : ts.services) {
-                if (service_chosen(service, options.types)) {
-                    chosen.push_back(service.service_id);
-                }
+        }
+    }
+    return streams;
+}
+
+std::vector<tuner_channel> tuner_channels(const catalog& listed,
+                                          const channels_print_options& options) {
+    std::vector<tuner_channel> channels;
+    for (const tuner_stream& stream : tuner_streams(listed, options.style)) {
+        std::vector<int32_t> chosen;
+        for (const catalog_service& service : stream.ts->services) {
+            if (service_chosen(service, options.types)) {
+                chosen.push_back(service.service_id);
             }
-            if (chosen.empty()) {
-                continue;
-            }
-            const auto same = std::find_if(channels.begin(), channels.end(), [&](const auto& c) {
-                return std::strcmp(c.type, type) == 0 && c.channel == channel;
-            });
-            if (same == channels.end()) {
-                channels.push_back({type, channel, channel_name(network, ts, channel), chosen});
-                continue;
-            }
-            // Service ids of the merged streams stay sorted and each appears once.
-            for (const int32_t id : chosen) {
-                const auto place =
-                    std::lower_bound(same->service_ids.begin(), same->service_ids.end(), id);
-                if (place == same->service_ids.end() || *place != id) {
-                    same->service_ids.insert(place, id);
-                }
+        }
+        if (chosen.empty()) {
+            continue;
+        }
+        const auto same = std::find_if(channels.begin(), channels.end(), [&](const auto& c) {
+            return std::strcmp(c.type, stream.type) == 0 && c.channel == stream.channel;
+        });
+        if (same == channels.end()) {
+            channels.push_back({stream.type, stream.channel,
+                                channel_name(*stream.network, *stream.ts, stream.channel), chosen});
+            continue;
+        }
+        // Service ids of the merged streams stay sorted and each appears once.
+        for (const int32_t id : chosen) {
+            const auto place =
+                std::lower_bound(same->service_ids.begin(), same->service_ids.end(), id);
+            if (place == same->service_ids.end() || *place != id) {
+                same->service_ids.insert(place, id);
             }
         }
     }

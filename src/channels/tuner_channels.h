@@ -18,12 +18,23 @@ struct tuner_channel {
     std::vector<int32_t> service_ids; // chosen services, by service_id
 };
 
+// A transport stream that a tuner server tunes: its network, its tuner type and channel id.
+struct tuner_stream {
+    const catalog_network* network;
+    const catalog_transport_stream* ts;
+    const char* type;    // "GR", "BS" or "CS"
+    std::string channel; // the channel id in the chosen style
+};
+
 // The tuner type of a network kind: "GR" terrestrial, "BS", "CS" (110 degrees CS), or null for
 // kinds a tuner server does not tune by channel id.
 const char* tuner_type(network_kind kind);
 
 // True when the service's type is known and in types.
 bool service_chosen(const catalog_service& service, const service_type_set& types);
+
+// Every transport stream of the catalogue with a tuner type and a channel id, in order.
+std::vector<tuner_stream> tuner_streams(const catalog& listed, channel_style style);
 
 // Every channel with a tuner type, a channel id and at least one chosen service, in catalogue
 // order; a channel that two transport streams share (the same type and id) is listed once, with

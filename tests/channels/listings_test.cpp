@@ -156,6 +156,17 @@ catalog tuner_fixture() {
     return out;
 }
 
+// Checks an entry of a Mirakurun list: its four keys, and name, type and channel, the channel a
+// quoted string (Mirakurun takes no number there, "27" included).
+void expect_channel_entry(const YAML::Node& node, const std::string& name, const std::string& type,
+                          const std::string& channel) {
+    EXPECT_EQ(node.size(), 4u);
+    EXPECT_EQ(node["name"].as<std::string>(), name);
+    EXPECT_EQ(node["type"].as<std::string>(), type);
+    EXPECT_EQ(node["channel"].as<std::string>(), channel);
+    EXPECT_EQ(node["channel"].Tag(), "!");
+}
+
 // What print writes for the fixture.
 template <typename printer> std::string printed(printer print) {
     char* buffer = nullptr;
@@ -214,11 +225,8 @@ TEST(channel_list, per_service_is_yaml_that_reads_back_to_the_chosen_services) {
     ASSERT_EQ(list.size(), std::size(expected)) << text;
     for (size_t index = 0; index < list.size(); ++index) {
         const YAML::Node& node = list[index];
-        EXPECT_EQ(node.size(), 4u);
-        EXPECT_EQ(node["name"].as<std::string>(), expected[index].name);
-        EXPECT_EQ(node["type"].as<std::string>(), expected[index].type);
-        EXPECT_EQ(node["channel"].as<std::string>(), expected[index].channel);
-        EXPECT_EQ(node["channel"].Tag(), "!"); // quoted: a string, "27" included
+        expect_channel_entry(node, expected[index].name, expected[index].type,
+                             expected[index].channel);
         EXPECT_EQ(node["serviceId"].as<int>(), expected[index].service_id);
     }
 
@@ -354,11 +362,8 @@ TEST(channel_list, gives_one_entry_per_physical_channel_that_mirakurun_loads) {
     ASSERT_EQ(list.size(), std::size(expected)) << text;
     for (size_t index = 0; index < list.size(); ++index) {
         const YAML::Node& node = list[index];
-        EXPECT_EQ(node.size(), 4u);
-        EXPECT_EQ(node["name"].as<std::string>(), expected[index].name);
-        EXPECT_EQ(node["type"].as<std::string>(), expected[index].type);
-        EXPECT_EQ(node["channel"].as<std::string>(), expected[index].channel);
-        EXPECT_EQ(node["channel"].Tag(), "!"); // quoted: Mirakurun takes only a string
+        expect_channel_entry(node, expected[index].name, expected[index].type,
+                             expected[index].channel);
         EXPECT_EQ(node["isDisabled"].as<bool>(), false);
         EXPECT_EQ(node["isDisabled"].Scalar(), "false");
     }
