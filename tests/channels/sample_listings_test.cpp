@@ -560,3 +560,21 @@ TEST(sample_listings, libdvbv5_reads_a_dvbv5_entry_per_transport_stream) {
         EXPECT_FALSE(entries->empty());
     }
 }
+
+TEST(sample_listings, channel_style_reaches_every_format_from_the_command_line) {
+    const sample_run& terrestrial = sample_runs[2];
+    ASSERT_EQ(std::string(terrestrial.name), "terrestrial-27");
+    for (const output_format& format : output_formats()) {
+        SCOPED_TRACE(format.name);
+        const channels_outcome plain = run_sample(terrestrial, format.name);
+        const channels_outcome styled =
+            run_sample(terrestrial, format.name, {"--channel-style=recisdb"});
+        EXPECT_EQ(styled.status, 0) << styled.err;
+        if (std::string(format.name) == "edcb") {
+            EXPECT_EQ(styled.out, plain.out);
+            continue;
+        }
+        EXPECT_EQ(plain.out.find("T27"), std::string::npos);
+        EXPECT_NE(styled.out.find("T27"), std::string::npos);
+    }
+}
