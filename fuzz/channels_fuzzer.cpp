@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channels_options options;
     options.all_networks = (data[0] & 1) != 0;
     options.halfwidth = (data[0] & 2) != 0;
-    options.symbols = (data[0] & 4) != 0 ? symbol_choice::brackets : symbol_choice::unicode;
+    options.symbols = (data[0] & 4) != 0 ? arib_symbols::brackets : arib_symbols::unicode;
     options.types.set();
     if (ftruncate(fd, 0) != 0 ||
         pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1) ||

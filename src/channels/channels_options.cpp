@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* program_name = "satsi-channels";
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
 constexpr const char* short_options = ":f:qh";
 
@@ -50,8 +49,8 @@ constexpr option long_options[] = {
 // Writes "satsi-channels: " and the message, then the pointer to --help; returns the status of
 // a usage error.
 int usage_error(FILE* err, const std::string& message) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_name,
-                 message.c_str(), program_name);
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", channels_program_name,
+                 message.c_str(), channels_program_name);
     return 1;
 }
 
@@ -66,17 +65,15 @@ std::string format_names() {
     return out;
 }
 
-// The symbol style that name names, or false.
-bool symbols_parse(std::string_view name, symbol_choice& out) {
+// The symbol style that name names, or none.
+std::optional<arib_symbols> symbols_parse(std::string_view name) {
     if (name == "unicode") {
-        out = symbol_choice::unicode;
-        return true;
+        return arib_symbols::unicode;
     }
     if (name == "brackets") {
-        out = symbol_choice::brackets;
-        return true;
+        return arib_symbols::brackets;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The option as the user wrote it, for a message about it: "--format" or "-f".
@@ -120,12 +117,12 @@ std::string refused_option(std::string_view word, int code) {
 
 } // namespace
 
-bool byte_count_parse(const char* text, uint64_t& out) {
+std::optional<uint64_t> byte_count_parse(const char* text) {
     const std::string_view view(text);
     uint64_t value = 0;
     const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value);
     if (error != std::errc() || stop == view.data()) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view suffix(stop, static_cast<size_t>(view.data() + view.size() - stop));
     int shift = 0;
@@ -136,16 +133,15 @@ bool byte_count_parse(const char* text, uint64_t& out) {
     } else if (suffix == "G") {
         shift = 30;
     } else if (!suffix.empty()) {
-        return false;
+        return std::nullopt;
     }
     if (value == 0 || value > (UINT64_MAX >> shift)) {
-        return false;
+        return std::nullopt;
     }
-    out = value << shift;
-    return true;
+    return value << shift;
 }
 
-bool timeout_parse(const char* text, int64_t& out_ms) {
+std::optional<int64_t> timeout_parse(const char* text) {
     const std::string_view view(text);
     double seconds = 0;
     const auto [stop, error] =
@@ -153,10 +149,9 @@ bool timeout_parse(const char* text, int64_t& out_ms) {
     constexpr double year_seconds = 365.0 * 24 * 3600;
     if (error != std::errc() || stop != view.data() + view.size() || !(seconds > 0) ||
         seconds >= year_seconds) {
-        return false;
+        return std::nullopt;
     }
-    out_ms = static_cast<int64_t>(std::ceil(seconds * 1000));
-    return true;
+    return static_cast<int64_t>(std::ceil(seconds * 1000));
 }
 
 void channels_options_print_help(FILE* out) {
@@ -238,14 +233,18 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             options.halfwidth = true;
             break;
         case option_symbols:
-            if (!symbols_parse(optarg, options.symbols)) {
+            if (const std::optional<arib_symbols> symbols = symbols_parse(optarg)) {
+                options.symbols = *symbols;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "unicode or brackets"));
                 return result;
             }
             break;
         case option_types:
-            if (!service_type_set_parse(optarg, options.types)) {
+            if (const std::optional<service_type_set> types = service_type_set_parse(optarg)) {
+                options.types = *types;
+            } else {
                 result.status = usage_error(
                     err, invalid_value(code, optarg,
                                        "service_type numbers or television, radio, data, all"));
@@ -253,14 +252,18 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             }
             break;
         case option_max_bytes:
-            if (!byte_count_parse(optarg, options.max_bytes)) {
+            if (const std::optional<uint64_t> bytes = byte_count_parse(optarg)) {
+                options.max_bytes = *bytes;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "a byte count above 0"));
                 return result;
             }
             break;
         case option_timeout:
-            if (!timeout_parse(optarg, options.timeout_ms)) {
+            if (const std::optional<int64_t> timeout_ms = timeout_parse(optarg)) {
+                options.timeout_ms = *timeout_ms;
+            } else {
                 result.status = usage_error(err, invalid_value(code, optarg, "seconds above 0"));
                 return result;
             }

@@ -3,15 +3,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channels/channel_style.h"
 #include "channels/output_formats.h"
 #include "channels/service_type.h"
+#include "text/arib_utf8.h"
 
 enum class progress_choice { automatic, on, off };
-enum class symbol_choice { unicode, brackets };
+
+// The name the program writes in front of its messages.
+inline constexpr const char* channels_program_name = "satsi-channels";
 
 struct channels_options {
     const output_format* format = &output_formats()[0]; // an entry of the table of formats
@@ -19,7 +23,7 @@ struct channels_options {
     bool per_service = false;
     bool all_networks = false;
     bool halfwidth = false;
-    symbol_choice symbols = symbol_choice::unicode;
+    arib_symbols symbols = arib_symbols::unicode;
     service_type_set types = service_type_set_broadcast();
     uint64_t max_bytes = 0; // per FILE; 0 for no bound
     int64_t timeout_ms = 0; // per FILE; 0 for no bound
@@ -42,10 +46,10 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
 // Writes the help text.
 void channels_options_print_help(FILE* out);
 
-// The option text's number with an optional K, M or G (powers of 1024) behind it, or false
-// when it is not a whole number above 0 that fits 64 bits.
-bool byte_count_parse(const char* text, uint64_t& out);
+// The option text's number with an optional K, M or G (powers of 1024) behind it, or none when
+// it is not a whole number above 0 that fits 64 bits.
+std::optional<uint64_t> byte_count_parse(const char* text);
 
-// The option text's seconds (decimal, a fraction allowed) in milliseconds, rounded up, or false
+// The option text's seconds (decimal, a fraction allowed) in milliseconds, rounded up, or none
 // when it is not a number above 0 and below a year.
-bool timeout_parse(const char* text, int64_t& out_ms);
+std::optional<int64_t> timeout_parse(const char* text);

@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "channels/listing_words.h"
 #include "channels/progress_line.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
-
-constexpr const char* program_name = "satsi-channels";
 
 // Packets between two looks at the clock for the progress line: a few hundred a second at the
 // speed of the page cache.
@@ -24,13 +24,6 @@ struct file_outcome {
     packet_source_end end = packet_source_end::none;
     bool complete = false; // its reading stopped because its tables were complete
 };
-
-// "16400 (0x4010)": an identifier as the text listing writes it.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
 
 // The size of the regular file behind source, or 0 for anything else.
 uint64_t regular_file_size(const packet_source& source) {
@@ -71,12 +64,13 @@ const char* end_words(packet_source_end end) {
 
 // Writes one line of the account of what is missing.
 void put_missing(FILE* err, const std::string& what) {
-    std::fprintf(err, "%s: missing: %s\n", program_name, what.c_str());
+    std::fprintf(err, "%s: missing: %s\n", channels_program_name, what.c_str());
 }
 
 // "NIT network 6 (0x0006) section 1", "SDT of transport stream 16401 (0x4011) section 2".
 std::string missing_section_words(const catalog_missing_section& section) {
-    const bool nit = section.table_id == 0x40 || section.table_id == 0x41;
+    const bool nit = section.table_id == network_information_table_id ||
+                     section.table_id == network_information_other_table_id;
     std::string words = nit ? "NIT of network " : "SDT of transport stream ";
     words += id_words(section.table_id_extension);
     if (!nit) {
@@ -90,8 +84,8 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
                        const catalog& listed) {
     for (const file_outcome& outcome : outcomes) {
         if (!outcome.complete) {
-            std::fprintf(err, "%s: %s: %s before the catalogue was complete\n", program_name,
-                         outcome.path.c_str(), end_words(outcome.end));
+            std::fprintf(err, "%s: %s: %s before the catalogue was complete\n",
+                         channels_program_name, outcome.path.c_str(), end_words(outcome.end));
         }
     }
     const catalog_missing& missing = listed.missing;
@@ -116,7 +110,7 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
 // Writes "satsi-channels: FILE: reason" for a source that could not be opened or read; returns
 // the status of that error.
 int report_source_error(FILE* err, const packet_source& source) {
-    std::fprintf(err, "%s: %s: %s\n", program_name, source.error.path.c_str(),
+    std::fprintf(err, "%s: %s: %s\n", channels_program_name, source.error.path.c_str(),
                  source.error.message.c_str());
     return channels_status_error;
 }
@@ -143,14 +137,13 @@ catalog_options channels_gatherer_options(const channels_options& options) {
     catalog_options out;
     out.nit_other = options.all_networks;
     out.text.halfwidth = options.halfwidth;
-    out.text.symbols =
-        options.symbols == symbol_choice::brackets ? arib_symbols::brackets : arib_symbols::unicode;
+    out.text.symbols = options.symbols;
     return out;
 }
 
 packet_source_options channels_source_options(const channels_options& options) {
     packet_source_options out;
-    out.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    out.checked_pids = {network_information_pid, service_description_pid};
     out.max_bytes = options.max_bytes;
     out.time_limit = std::chrono::milliseconds(options.timeout_ms);
     return out;
@@ -223,7 +216,7 @@ int channels_main(int argc, char** argv) {
         // The help or version text that could not be written is an error like a listing's.
         if (line.status == 0 && std::fflush(stdout) != 0) {
             if (errno != EPIPE) {
-                std::fprintf(stderr, "%s: standard output: %s\n", program_name,
+                std::fprintf(stderr, "%s: standard output: %s\n", channels_program_name,
                              std::strerror(errno));
             }
             return channels_status_error;
@@ -236,7 +229,7 @@ int channels_main(int argc, char** argv) {
     size_t listing_size = 0;
     FILE* memory = open_memstream(&listing, &listing_size);
     if (memory == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", program_name, std::strerror(errno));
+        std::fprintf(stderr, "%s: %s\n", channels_program_name, std::strerror(errno));
         return channels_status_error;
     }
     int status = channels_run(line.options, memory, stderr);
@@ -245,7 +238,8 @@ int channels_main(int argc, char** argv) {
         // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
         // status tells it, no message does.
         if (errno != EPIPE) {
-            std::fprintf(stderr, "%s: standard output: %s\n", program_name, std::strerror(errno));
+            std::fprintf(stderr, "%s: standard output: %s\n", channels_program_name,
+                         std::strerror(errno));
         }
         status = channels_status_error;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input)
     EXPECT_FALSE(o.per_service);
     EXPECT_FALSE(o.all_networks);
     EXPECT_FALSE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::unicode);
+    EXPECT_EQ(o.symbols, arib_symbols::unicode);
     EXPECT_EQ(o.types, service_type_set_broadcast());
     EXPECT_EQ(o.max_bytes, 0u);
     EXPECT_EQ(o.timeout_ms, 0);
@@ -80,7 +81,7 @@ TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files)
     EXPECT_TRUE(o.per_service);
     EXPECT_TRUE(o.all_networks);
     EXPECT_TRUE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::brackets);
+    EXPECT_EQ(o.symbols, arib_symbols::brackets);
     EXPECT_TRUE(o.types.test(0x01) && o.types.test(0xC0) && o.types.test(0xA3));
     EXPECT_FALSE(o.types.test(0x02));
     EXPECT_EQ(o.max_bytes, uint64_t{64} << 20);
@@ -198,25 +199,18 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
 }
 
 TEST(byte_count_and_timeout, read_suffixes_and_round_up_to_milliseconds) {
-    uint64_t bytes = 0;
-    EXPECT_TRUE(byte_count_parse("188", bytes));
-    EXPECT_EQ(bytes, 188u);
-    EXPECT_TRUE(byte_count_parse("3K", bytes));
-    EXPECT_EQ(bytes, 3072u);
-    EXPECT_TRUE(byte_count_parse("2G", bytes));
-    EXPECT_EQ(bytes, uint64_t{2} << 30);
-    EXPECT_FALSE(byte_count_parse("", bytes));
-    EXPECT_FALSE(byte_count_parse("12 ", bytes));
-    EXPECT_FALSE(byte_count_parse("1KB", bytes));
+    EXPECT_EQ(byte_count_parse("188"), 188u);
+    EXPECT_EQ(byte_count_parse("3K"), 3072u);
+    EXPECT_EQ(byte_count_parse("2G"), uint64_t{2} << 30);
+    EXPECT_EQ(byte_count_parse(""), std::nullopt);
+    EXPECT_EQ(byte_count_parse("12 "), std::nullopt);
+    EXPECT_EQ(byte_count_parse("1KB"), std::nullopt);
 
-    int64_t ms = 0;
-    EXPECT_TRUE(timeout_parse("0.0001", ms));
-    EXPECT_EQ(ms, 1);
-    EXPECT_TRUE(timeout_parse("30", ms));
-    EXPECT_EQ(ms, 30000);
-    EXPECT_FALSE(timeout_parse("-1", ms));
-    EXPECT_FALSE(timeout_parse("5s", ms));
-    EXPECT_FALSE(timeout_parse("31536000", ms));
+    EXPECT_EQ(timeout_parse("0.0001"), 1);
+    EXPECT_EQ(timeout_parse("30"), 30000);
+    EXPECT_EQ(timeout_parse("-1"), std::nullopt);
+    EXPECT_EQ(timeout_parse("5s"), std::nullopt);
+    EXPECT_EQ(timeout_parse("31536000"), std::nullopt);
 }
 
 TEST(service_types, words_and_the_sets_a_list_names) {
@@ -232,16 +226,14 @@ TEST(service_types, words_and_the_sets_a_list_names) {
     }
     EXPECT_EQ(broadcast.count(), 7u);
 
-    service_type_set set;
-    ASSERT_TRUE(service_type_set_parse("radio,192,0xa4", set));
-    EXPECT_EQ(set.count(), 5u);
-    EXPECT_TRUE(set.test(0xC0) && set.test(0xA4) && set.test(0x02));
-    ASSERT_TRUE(service_type_set_parse("all", set));
-    EXPECT_EQ(set.count(), 256u);
+    const std::optional<service_type_set> listed = service_type_set_parse("radio,192,0xa4");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->count(), 5u);
+    EXPECT_TRUE(listed->test(0xC0) && listed->test(0xA4) && listed->test(0x02));
+    const std::optional<service_type_set> all = service_type_set_parse("all");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->count(), 256u);
     for (const char* bad : {"", ",", "radio,", "0x", "256", "Television", "1 "}) {
-        service_type_set unchanged;
-        unchanged.set(7);
-        EXPECT_FALSE(service_type_set_parse(bad, unchanged)) << bad;
-        EXPECT_EQ(unchanged.count(), 1u);
+        EXPECT_EQ(service_type_set_parse(bad), std::nullopt) << bad;
     }
 }
