@@ -1,10 +1,10 @@
 #include "channels/output_formats.h"
 
 #include "channels/channel_list.h"
-#include "channels/dvbv5_channels.h"
-#include "channels/edcb_channels.h"
+#include "channels/dvbv5_listing.h"
+#include "channels/edcb_listing.h"
 #include "channels/json_listing.h"
-#include "channels/mirakc_channels.h"
+#include "channels/mirakc_listing.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
 
@@ -18,10 +18,10 @@ constexpr output_format formats[] = {
      tsv_listing_print},
     {"mirakurun", "channels", "Mirakurun's channels.yml", "channels.yml", channel_list_print},
     {"mirakc", nullptr, "the channels of mirakc's config.yml", "mirakc-channels.yml",
-     mirakc_channels_print},
-    {"edcb", nullptr, "EDCB's ChSet5.txt", "ChSet5.txt", edcb_channels_print},
+     mirakc_listing_print},
+    {"edcb", nullptr, "EDCB's ChSet5.txt", "ChSet5.txt", edcb_listing_print},
     {"dvbv5", nullptr, "libdvbv5's channel file (dvbv5-zap)", "dvbv5-channels.conf",
-     dvbv5_channels_print},
+     dvbv5_listing_print},
 };
 
 } // namespace

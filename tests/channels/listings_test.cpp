@@ -10,10 +10,10 @@
 #include <string>
 
 #include "channels/channel_list.h"
-#include "channels/dvbv5_channels.h"
-#include "channels/edcb_channels.h"
+#include "channels/dvbv5_listing.h"
+#include "channels/edcb_listing.h"
 #include "channels/json_listing.h"
-#include "channels/mirakc_channels.h"
+#include "channels/mirakc_listing.h"
 #include "channels/output_formats.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
@@ -378,7 +378,7 @@ TEST(channel_list, gives_one_entry_per_physical_channel_that_mirakurun_loads) {
     EXPECT_EQ(renamed[3]["name"].as<std::string>(), "ＸＸ\tネット");
 }
 
-TEST(mirakc_channels, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
+TEST(mirakc_listing, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
     const catalog listed = tuner_fixture();
     struct case_t {
         bool per_service;
@@ -394,7 +394,7 @@ TEST(mirakc_channels, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
         channels_print_options options;
         options.per_service = c.per_service;
         const std::string text =
-            printed([&](FILE* out) { mirakc_channels_print(listed, options, out); });
+            printed([&](FILE* out) { mirakc_listing_print(listed, options, out); });
         YAML::Node document;
         ASSERT_NO_THROW(document = YAML::Load(text)) << text;
         ASSERT_TRUE(document.IsMap());
@@ -421,18 +421,18 @@ TEST(mirakc_channels, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
         }
     }
     const YAML::Node none =
-        YAML::Load(printed([&](FILE* out) { mirakc_channels_print({}, {}, out); }));
+        YAML::Load(printed([&](FILE* out) { mirakc_listing_print({}, {}, out); }));
     EXPECT_TRUE(none["channels"].IsSequence());
     EXPECT_EQ(none["channels"].size(), 0u);
 }
 
-TEST(edcb_channels, writes_chset5_lines_with_the_partial_and_video_flags) {
+TEST(edcb_listing, writes_chset5_lines_with_the_partial_and_video_flags) {
     const catalog listed = tuner_fixture();
     channels_print_options options;
     options.types.set();
     std::string error;
     const auto lines =
-        chset5_read(printed([&](FILE* out) { edcb_channels_print(listed, options, out); }), error);
+        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, options, out); }), error);
     ASSERT_TRUE(lines) << error;
     using row = std::vector<std::string>;
     // The tab of the network name and the hostile name's line feed become spaces.
@@ -453,15 +453,15 @@ TEST(edcb_channels, writes_chset5_lines_with_the_partial_and_video_flags) {
 
     // The default types leave the data services out; an empty list is the mark alone.
     const auto broadcast =
-        chset5_read(printed([&](FILE* out) { edcb_channels_print(listed, {}, out); }), error);
+        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, {}, out); }), error);
     ASSERT_TRUE(broadcast) << error;
     EXPECT_EQ(broadcast->size(), expected.size() - 2);
-    EXPECT_EQ(printed([&](FILE* out) { edcb_channels_print({}, {}, out); }), "\xEF\xBB\xBF");
+    EXPECT_EQ(printed([&](FILE* out) { edcb_listing_print({}, {}, out); }), "\xEF\xBB\xBF");
 }
 
-TEST(dvbv5_channels, libdvbv5_reads_each_delivery_system_with_its_units) {
+TEST(dvbv5_listing, libdvbv5_reads_each_delivery_system_with_its_units) {
     const catalog listed = tuner_fixture();
-    const std::string text = printed([&](FILE* out) { dvbv5_channels_print(listed, {}, out); });
+    const std::string text = printed([&](FILE* out) { dvbv5_listing_print(listed, {}, out); });
     const auto entries = dvbv5_read(text);
     ASSERT_TRUE(entries) << text;
     // One entry per channel: the CS transponder of both networks once, the terrestrial relay
@@ -504,12 +504,12 @@ TEST(dvbv5_channels, libdvbv5_reads_each_delivery_system_with_its_units) {
     odd.networks[1].transport_streams[0].services[0].service_type = 0xC0;
     odd.networks[2].transport_streams[0].services[0].service_type = 0xC0;
     const auto odd_entries =
-        dvbv5_read(printed([&](FILE* out) { dvbv5_channels_print(odd, {}, out); }));
+        dvbv5_read(printed([&](FILE* out) { dvbv5_listing_print(odd, {}, out); }));
     ASSERT_TRUE(odd_entries);
     std::vector<std::string> names;
     for (const dvbv5_entry& entry : *odd_entries) {
         names.push_back(entry.channel);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"BS01_0", "27", "TS1"}));
-    EXPECT_EQ(printed([&](FILE* out) { dvbv5_channels_print({}, {}, out); }), "");
+    EXPECT_EQ(printed([&](FILE* out) { dvbv5_listing_print({}, {}, out); }), "");
 }

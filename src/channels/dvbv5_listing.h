@@ -15,4 +15,4 @@
 // (frequency in Hz, symbol rate, modulation). Each entry is named by the channel id in style,
 // "TS" and the transport_stream_id for a stream without one; a name already written is not
 // written again.
-void dvbv5_channels_print(const catalog& listed, const channels_print_options& options, FILE* out);
+void dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -11,4 +11,4 @@
 // service_name, network_name, original_network_id, transport_stream_id, service_id,
 // service_type, partial_flag (the one-segment service of a terrestrial stream), epg_cap_flag
 // and search_flag (both 1 for television services).
-void edcb_channels_print(const catalog& listed, const channels_print_options& options, FILE* out);
+void edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -1,4 +1,4 @@
-#include "channels/mirakc_channels.h"
+#include "channels/mirakc_listing.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +19,7 @@ std::string flow_list(const std::vector<int32_t>& ids) {
 
 } // namespace
 
-void mirakc_channels_print(const catalog& listed, const channels_print_options& options,
-                           FILE* out) {
+void mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     const std::vector<tuner_channel> channels = tuner_channels(listed, options);
     if (channels.empty()) {
         std::fputs("channels: []\n", out);

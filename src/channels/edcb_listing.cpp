@@ -1,4 +1,4 @@
-#include "channels/edcb_channels.h"
+#include "channels/edcb_listing.h"
 
 #include <algorithm>
 #include <string>
@@ -25,7 +25,7 @@ bool partial_reception(const catalog_transport_stream& ts, int32_t service_id) {
 
 } // namespace
 
-void edcb_channels_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+void edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     std::fputs("\xEF\xBB\xBF", out);
     const service_type_set television = service_type_set_television();
     for (const catalog_network& network : listed.networks) {
