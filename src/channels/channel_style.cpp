@@ -4,16 +4,14 @@
 
 #include "si/si_values.h"
 
-bool channel_style_parse(std::string_view name, channel_style& out) {
+std::optional<channel_style> channel_style_parse(std::string_view name) {
     if (name == "recpt1") {
-        out = channel_style::recpt1;
-        return true;
+        return channel_style::recpt1;
     }
     if (name == "recisdb") {
-        out = channel_style::recisdb;
-        return true;
+        return channel_style::recisdb;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string channel_id_styled(const catalog_transport_stream& ts, channel_style style) {

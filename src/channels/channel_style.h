@@ -2,6 +2,7 @@
 // recisdb's "T27", "BS01_0", "CS02".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@
 
 enum class channel_style { recpt1, recisdb };
 
-// The style that name names ("recpt1", "recisdb"), or false.
-bool channel_style_parse(std::string_view name, channel_style& out);
+// The style that name names ("recpt1", "recisdb"), or none.
+std::optional<channel_style> channel_style_parse(std::string_view name);
 
 // The transport stream's channel id in style: the catalogue's own id for recpt1; for recisdb
 // the terrestrial id behind a "T" and the 110 degrees CS transponder in two digits. Empty when

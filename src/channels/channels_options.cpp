@@ -218,7 +218,9 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             }
             break;
         case option_channel_style:
-            if (!channel_style_parse(optarg, options.style)) {
+            if (const std::optional<channel_style> style = channel_style_parse(optarg)) {
+                options.style = *style;
+            } else {
                 result.status = usage_error(err, invalid_value(code, optarg, "recpt1 or recisdb"));
                 return result;
             }
