@@ -7,15 +7,6 @@
 
 namespace {
 
-// The name an entry carries: the service name, or for a service no SDT named the channel id and
-// the service_id, so that every entry has one to show.
-std::string entry_name(const std::string& channel, const catalog_service& service) {
-    if (service.service_descriptor && !service.service_descriptor->service_name.text.empty()) {
-        return service.service_descriptor->service_name.text;
-    }
-    return channel + " " + std::to_string(service.service_id);
-}
-
 // Writes the per-service form; true when it wrote an entry.
 bool print_per_service(const catalog& listed, const channels_print_options& options, FILE* out) {
     bool any = false;
@@ -27,7 +18,7 @@ bool print_per_service(const catalog& listed, const channels_print_options& opti
             // Every string double-quoted: a name cannot be taken for a number, a boolean, a
             // comment or a key, and a channel "27" stays a string.
             std::fprintf(out, "- name: %s\n  type: %s\n  channel: %s\n  serviceId: %d\n",
-                         yaml_double_quoted(entry_name(stream.channel, service)).c_str(),
+                         yaml_double_quoted(service_entry_name(stream.channel, service)).c_str(),
                          stream.type, yaml_double_quoted(stream.channel).c_str(),
                          service.service_id);
             any = true;

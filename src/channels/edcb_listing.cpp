@@ -36,9 +36,8 @@ void edcb_listing_print(const catalog& listed, const channels_print_options& opt
                 if (!service_chosen(service, options.types)) {
                     continue;
                 }
-                const std::string name = service.service_descriptor
-                                             ? field(service.service_descriptor->service_name.text)
-                                             : std::string();
+                const std::string name =
+                    field(service_entry_name(channel_id_styled(ts, options.style), service));
                 const int flag = service_chosen(service, television) ? 1 : 0;
                 std::fprintf(out, "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\r\n", name.c_str(),
                              network_name.c_str(), ts.original_network_id, ts.transport_stream_id,

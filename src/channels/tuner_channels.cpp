@@ -37,6 +37,13 @@ const char* tuner_type(network_kind kind) {
     return nullptr;
 }
 
+std::string service_entry_name(const std::string& channel, const catalog_service& service) {
+    if (service.service_descriptor && !service.service_descriptor->service_name.text.empty()) {
+        return service.service_descriptor->service_name.text;
+    }
+    return (channel.empty() ? "" : channel + " ") + std::to_string(service.service_id);
+}
+
 bool service_chosen(const catalog_service& service, const service_type_set& types) {
     return service.service_type >= 0 && service.service_type < 256 &&
            types.test(static_cast<size_t>(service.service_type));

@@ -30,6 +30,11 @@ struct tuner_stream {
 // kinds a tuner server does not tune by channel id.
 const char* tuner_type(network_kind kind);
 
+// The name an entry of a configuration file carries: the service name, or for a service no SDT
+// named the channel id and the service_id ("BS01_1 103"; the service_id alone without a
+// channel id), so that every entry has one to show.
+std::string service_entry_name(const std::string& channel, const catalog_service& service);
+
 // True when the service's type is known and in types.
 bool service_chosen(const catalog_service& service, const service_type_set& types);
 

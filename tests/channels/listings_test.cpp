@@ -333,7 +333,7 @@ TEST(channel_style, reaches_every_format_that_writes_a_channel_id) {
         const std::string plain = printed([&](FILE* out) { format.print(listed, {}, out); });
         const std::string styled = printed([&](FILE* out) { format.print(listed, recisdb, out); });
         if (std::string(format.name) == "edcb") {
-            EXPECT_EQ(styled, plain); // no channel id in ChSet5.txt
+            EXPECT_EQ(styled, plain); // ChSet5.txt has no channel column
             continue;
         }
         EXPECT_NE(styled.find("T27"), std::string::npos);
@@ -435,13 +435,14 @@ TEST(edcb_listing, writes_chset5_lines_with_the_partial_and_video_flags) {
         chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, options, out); }), error);
     ASSERT_TRUE(lines) << error;
     using row = std::vector<std::string>;
-    // The tab of the network name and the hostile name's line feed become spaces.
+    // The tab of the network name and the hostile name's line feed become spaces; the service
+    // that no SDT named takes its channel id and service_id.
     const std::string hostile = "a: b # c - \"d\" \\ \x01 'e'";
     const std::vector<row> expected = {
         {"星見ハイビジョン", "星見ＢＳ", "4", "16400", "101", "1", "0", "1", "1"},
         {"Hoshimi 2", "星見ＢＳ", "4", "16400", "102", "1", "0", "1", "1"},
         {"星見データ", "星見ＢＳ", "4", "16400", "800", "192", "0", "0", "0"},
-        {"", "星見ＢＳ", "4", "16401", "103", "1", "0", "1", "1"},
+        {"BS01_1 103", "星見ＢＳ", "4", "16401", "103", "1", "0", "1", "1"},
         {"CS one", "", "6", "24608", "55", "1", "0", "1", "1"},
         {"CS two", "", "6", "24608", "56", "1", "0", "1", "1"},
         {hostile, "ＸＸ ネット", "32744", "32744", "1024", "1", "0", "1", "1"},
