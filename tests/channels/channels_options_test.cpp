@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,27 @@ TEST(channels_options, help_and_version_go_to_standard_output_and_end_with_statu
     const parsed v = parse({"--version", "x.ts"});
     EXPECT_FALSE(v.line.run);
     EXPECT_EQ(v.out, "satsi-channels " SATSI_VERSION "\n");
+}
+
+TEST(channels_options, formats_have_names_and_file_names_of_their_own) {
+    // A folder of every listing (satsi-scan's) holds one file per format: no two may share a
+    // file name, and no name or alias may find another format.
+    std::set<std::string> names;
+    std::set<std::string> file_names;
+    for (const output_format& format : output_formats()) {
+        EXPECT_TRUE(names.insert(format.name).second) << format.name;
+        EXPECT_TRUE(file_names.insert(format.file_name).second) << format.file_name;
+        EXPECT_EQ(output_format_find(format.name), &format);
+        if (format.alias != nullptr) {
+            EXPECT_TRUE(names.insert(format.alias).second) << format.alias;
+            EXPECT_EQ(output_format_find(format.alias), &format);
+        }
+        EXPECT_NE(format.print, nullptr);
+        EXPECT_NE(*format.description, '\0');
+    }
+    EXPECT_STREQ(output_formats()[0].name, "text"); // the default
+    EXPECT_EQ(output_format_find("yaml"), nullptr);
+    EXPECT_EQ(output_format_find(""), nullptr);
 }
 
 TEST(channels_options, manual_page_and_readme_describe_every_format_of_the_table) {
