@@ -109,6 +109,9 @@ void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options
             keep_first(stream.ts_information_descriptor,
                        [&](auto& decoded) { return ts_information_read(body, options, decoded); });
             break;
+        case partial_reception_descriptor_tag:
+            partial_reception_read(body, stream.partial_reception_service_ids);
+            break;
         case service_list_descriptor_tag: {
             std::vector<service_list_entry> entries;
             service_list_read(body, entries);

@@ -43,3 +43,6 @@ bool service_descriptor_read(std::span<const uint8_t> body, service_descriptor& 
 
 // Appends the service list descriptor's whole entries to entries.
 void service_list_read(std::span<const uint8_t> body, std::vector<service_list_entry>& entries);
+
+// Appends the partial reception descriptor's whole service ids to service_ids.
+void partial_reception_read(std::span<const uint8_t> body, std::vector<int32_t>& service_ids);

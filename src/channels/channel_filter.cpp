@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "channels/channel_list.h"
+#include "channels/tuner_channels.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
 bool any_tunable_service(const catalog& listed) {
     for (const catalog_network& network : listed.networks) {
         for (const catalog_transport_stream& ts : network.transport_streams) {
-            if (!ts.services.empty() && channel_list_type(ts.kind) != nullptr &&
+            if (!ts.services.empty() && tuner_type(ts.kind) != nullptr &&
                 !ts.channel_id.empty()) {
                 return true;
             }
@@ -58,26 +58,15 @@ bool any_tunable_service(const catalog& listed) {
 
 channel_filter channel_filter_of(const channels_options& options) {
     channel_filter filter;
-    // The channel list is for tuner software: without --types it keeps television and radio,
-    // which options.types holds by default; the other formats then list every service.
-    if (options.types_given || options.format == output_format::channels) {
+    // Tuner software's formats without --types keep television and radio, which options.types
+    // holds by default; the other formats then list every service.
+    if (options.types_given || options.format->for_tuners) {
         filter.types = options.types;
     }
     filter.free_only = options.free_only;
     filter.network_ids = options.network_ids;
-    filter.per_channel = output_format_per_channel(options.format);
+    filter.per_channel = options.format->per_channel;
     return filter;
-}
-
-bool output_format_per_channel(output_format format) {
-    switch (format) {
-    case output_format::text:
-    case output_format::json:
-    case output_format::tsv:
-    case output_format::channels: // today's channel list: one entry per service
-        break;
-    }
-    return false;
 }
 
 catalog channels_filter(const catalog& listed, const channel_filter& filter) {
@@ -112,8 +101,8 @@ catalog channels_filter(const catalog& listed, const channel_filter& filter) {
     return out;
 }
 
-bool channel_listing_empty(const catalog& listed, output_format format) {
-    if (format == output_format::channels) {
+bool channel_listing_empty(const catalog& listed, const output_format& format) {
+    if (format.for_tuners) {
         return !any_tunable_service(listed);
     }
     return std::none_of(

@@ -23,11 +23,8 @@ struct channel_filter {
 };
 
 // The filter that options ask for: --types (for the channels format its television and radio
-// default too), --free-only and --network.
+// default too), --free-only and --network, for the format options name.
 channel_filter channel_filter_of(const channels_options& options);
-
-// True when format writes one entry per transport stream (channel) rather than per service.
-bool output_format_per_channel(output_format format);
 
 // The catalogue with only what filter keeps. A transport stream whose services the filter all
 // removed is left out, and so is a network whose transport streams are all left out; one that
@@ -39,4 +36,4 @@ catalog channels_filter(const catalog& listed, const channel_filter& filter);
 
 // True when the listing of format over listed would list no service, so that it must not
 // replace a working configuration.
-bool channel_listing_empty(const catalog& listed, output_format format);
+bool channel_listing_empty(const catalog& listed, const output_format& format);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <getopt.h>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -14,6 +16,8 @@ constexpr const char* short_options = ":f:o:qh";
 // Codes of the options that have no short form.
 enum long_only : int {
     option_all_networks = 256,
+    option_channel_style,
+    option_per_service,
     option_halfwidth,
     option_symbols,
     option_types,
@@ -30,6 +34,8 @@ enum long_only : int {
 constexpr option long_options[] = {
     {"format", required_argument, nullptr, 'f'},
     {"all-networks", no_argument, nullptr, option_all_networks},
+    {"channel-style", required_argument, nullptr, option_channel_style},
+    {"per-service", no_argument, nullptr, option_per_service},
     {"halfwidth", no_argument, nullptr, option_halfwidth},
     {"symbols", required_argument, nullptr, option_symbols},
     {"types", required_argument, nullptr, option_types},
@@ -55,21 +61,15 @@ int usage_error(FILE* err, const std::string& message) {
     return 1;
 }
 
-// The format that name names, or false.
-bool format_parse(std::string_view name, output_format& out) {
-    constexpr std::pair<std::string_view, output_format> formats[] = {
-        {"text", output_format::text},
-        {"json", output_format::json},
-        {"tsv", output_format::tsv},
-        {"channels", output_format::channels},
-    };
-    for (const auto& [format_name, format] : formats) {
-        if (name == format_name) {
-            out = format;
-            return true;
-        }
+// The names of the formats for a message: "text, json, ... or dvbv5".
+std::string format_names() {
+    std::string out;
+    const std::span<const output_format> formats = output_formats();
+    for (size_t index = 0; index < formats.size(); ++index) {
+        out += index == 0 ? "" : index + 1 < formats.size() ? ", " : " or ";
+        out += formats[index].name;
     }
-    return false;
+    return out;
 }
 
 // The symbol style that name names, or none.
@@ -184,33 +184,45 @@ void channels_options_print_help(FILE* out) {
         "broadcasting (BS, 110\xC2\xB0 CS, terrestrial, cable) in UTF-8. Several FILEs make\n"
         "one list; FILE - is standard input.\n"
         "\n"
-        "  -f, --format=FORMAT    text (default), json, tsv, or channels: the YAML\n"
-        "                         channel list that tuner servers read\n"
-        "      --all-networks     also the other networks that the NIT announces\n"
-        "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
-        "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
-        "                         brackets\n"
-        "      --types=LIST       only these service types, separated by commas: numbers\n"
-        "                         (1, 0xA1) or television, radio, data, all (default all;\n"
-        "                         for the channels format television,radio)\n"
-        "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
-        "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
-        "  -o, --output=FILE      write the list to FILE, replacing it only with a whole,\n"
-        "                         complete, non-empty list\n"
-        "      --allow-incomplete with -o, write an incomplete list too\n"
-        "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
-        "                         or G: KiB, MiB, GiB)\n"
-        "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
-        "  -q, --quiet            no progress line and no account of what is missing\n"
-        "      --progress         a progress line on standard error, whatever it is\n"
-        "      --no-progress      no progress line\n"
-        "  -h, --help             print this help and exit\n"
-        "      --version          print the version and exit\n"
-        "\n"
-        "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-        "error, and for a complete but empty list that -o did not write; 2 when the\n"
-        "input ended, or a bound was reached, before the list was complete.\n",
+        "  -f, --format=FORMAT    the listing's format (default text):\n",
         out);
+    for (const output_format& format : output_formats()) {
+        std::fprintf(out, "%27s%-11s%s", "", format.name, format.description);
+        if (format.alias != nullptr) {
+            std::fprintf(out, " (also %s)", format.alias);
+        }
+        std::fputc('\n', out);
+    }
+    std::fputs("      --channel-style=STYLE\n"
+               "                         channel ids as recpt1 spells them (default: 27,\n"
+               "                         BS01_0, CS2) or as recisdb does (T27, BS01_0, CS02)\n"
+               "      --per-service      mirakurun: an entry per service with its serviceId;\n"
+               "                         mirakc: each channel's services listed\n"
+               "      --all-networks     also the other networks that the NIT announces\n"
+               "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
+               "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
+               "                         brackets\n"
+               "      --types=LIST       only these service types, separated by commas: numbers\n"
+               "                         (1, 0xA1) or television, radio, data, all (default all;\n"
+               "                         for tuner software's formats television,radio)\n"
+               "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
+               "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
+               "  -o, --output=FILE      write the list to FILE, replacing it only with a whole,\n"
+               "                         complete, non-empty list\n"
+               "      --allow-incomplete with -o, write an incomplete list too\n"
+               "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
+               "                         or G: KiB, MiB, GiB)\n"
+               "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
+               "  -q, --quiet            no progress line and no account of what is missing\n"
+               "      --progress         a progress line on standard error, whatever it is\n"
+               "      --no-progress      no progress line\n"
+               "  -h, --help             print this help and exit\n"
+               "      --version          print the version and exit\n"
+               "\n"
+               "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
+               "error, and for a complete but empty list that -o did not write; 2 when the\n"
+               "input ended, or a bound was reached, before the list was complete.\n",
+               out);
 }
 
 channels_command_line channels_options_parse(int argc, char** argv, FILE* out, FILE* err) {
@@ -226,11 +238,23 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
         }
         switch (code) {
         case 'f':
-            if (!format_parse(optarg, options.format)) {
+            options.format = output_format_find(optarg);
+            if (options.format == nullptr) {
                 result.status =
-                    usage_error(err, invalid_value(code, optarg, "text, json, tsv or channels"));
+                    usage_error(err, invalid_value(code, optarg, format_names().c_str()));
                 return result;
             }
+            break;
+        case option_channel_style:
+            if (const std::optional<channel_style> style = channel_style_parse(optarg)) {
+                options.style = *style;
+            } else {
+                result.status = usage_error(err, invalid_value(code, optarg, "recpt1 or recisdb"));
+                return result;
+            }
+            break;
+        case option_per_service:
+            options.per_service = true;
             break;
         case option_all_networks:
             options.all_networks = true;

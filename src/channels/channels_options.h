@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_style.h"
+#include "channels/output_formats.h"
 #include "channels/service_type.h"
 #include "text/arib_utf8.h"
 
-enum class output_format { text, json, tsv, channels };
 enum class progress_choice { automatic, on, off };
 
 // The name the program writes in front of its messages.
 inline constexpr const char* channels_program_name = "satsi-channels";
 
 struct channels_options {
-    output_format format = output_format::text;
+    const output_format* format = &output_formats()[0]; // an entry of the table of formats
+    channel_style style = channel_style::recpt1;
+    bool per_service = false;
     bool all_networks = false;
     bool halfwidth = false;
     arib_symbols symbols = arib_symbols::unicode;

@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "channels/channel_filter.h"
-#include "channels/channel_list.h"
-#include "channels/json_listing.h"
 #include "channels/listing_words.h"
 #include "channels/output_file.h"
 #include "channels/progress_line.h"
 #include "channels/table_packets.h"
-#include "channels/text_listing.h"
-#include "channels/tsv_listing.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
@@ -176,21 +172,16 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FIL
     return got >= 0;
 }
 
+channels_print_options channels_printer_options(const channels_options& options) {
+    channels_print_options out;
+    out.types = options.types;
+    out.style = options.style;
+    out.per_service = options.per_service;
+    return out;
+}
+
 void channels_print(const catalog& listed, const channels_options& options, FILE* out) {
-    switch (options.format) {
-    case output_format::text:
-        text_listing_print(listed, out);
-        return;
-    case output_format::json:
-        json_listing_print(listed, out);
-        return;
-    case output_format::tsv:
-        tsv_listing_print(listed, out);
-        return;
-    case output_format::channels:
-        channel_list_print(listed, options.types, out);
-        return;
-    }
+    options.format->print(listed, channels_printer_options(options), out);
 }
 
 int channels_run(const channels_options& options, FILE* out, FILE* err) {
@@ -222,7 +213,7 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     }
     if (!options.output.empty()) {
         return output_file_finish(
-            options, status, channel_listing_empty(listed, options.format),
+            options, status, channel_listing_empty(listed, *options.format),
             [&](FILE* to) { channels_print(listed, options, to); }, err);
     }
     channels_print(listed, options, out);

@@ -23,6 +23,9 @@ packet_source_options channels_source_options(const channels_options& options);
 // true when the input did not fail (source.error tells why it did).
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err);
 
+// What the printers are told of options.
+channels_print_options channels_printer_options(const channels_options& options);
+
 // Writes the catalogue to out in the format the options chose.
 void channels_print(const catalog& listed, const channels_options& options, FILE* out);
 

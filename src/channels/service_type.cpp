@@ -88,6 +88,10 @@ service_type_set service_type_set_broadcast() {
     return group_types('t') | group_types('r');
 }
 
+service_type_set service_type_set_television() {
+    return group_types('t');
+}
+
 std::optional<service_type_set> service_type_set_parse(std::string_view list) {
     service_type_set chosen;
     while (true) {

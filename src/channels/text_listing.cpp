@@ -77,11 +77,12 @@ std::string transport_stream_marks(const catalog_transport_stream& ts) {
     return out;
 }
 
-row transport_stream_row(const catalog_transport_stream& ts) {
+row transport_stream_row(const catalog_transport_stream& ts, channel_style style) {
+    const std::string channel = channel_id_styled(ts, style);
     return {row_kind::transport_stream,
-            {ts.channel_id.empty() ? "-" : ts.channel_id,
-             frequency_words(ts.kind, ts.frequency_khz), tuning_words(ts),
-             "tsid " + id_words(ts.transport_stream_id), "onid " + id_words(ts.original_network_id),
+            {channel.empty() ? "-" : channel, frequency_words(ts.kind, ts.frequency_khz),
+             tuning_words(ts), "tsid " + id_words(ts.transport_stream_id),
+             "onid " + id_words(ts.original_network_id),
              ts.ts_information_descriptor
                  ? terminal_text(ts.ts_information_descriptor->ts_name.text)
                  : "",
@@ -108,12 +109,12 @@ row service_row(const catalog_service& service) {
     return {row_kind::service, {std::to_string(service.service_id), type, name, provider, marks}};
 }
 
-std::vector<row> listing_rows(const catalog& listed) {
+std::vector<row> listing_rows(const catalog& listed, channel_style style) {
     std::vector<row> rows;
     for (const catalog_network& network : listed.networks) {
         rows.push_back(network_row(network));
         for (const catalog_transport_stream& ts : network.transport_streams) {
-            rows.push_back(transport_stream_row(ts));
+            rows.push_back(transport_stream_row(ts, style));
             for (const catalog_service& service : ts.services) {
                 rows.push_back(service_row(service));
             }
@@ -124,8 +125,8 @@ std::vector<row> listing_rows(const catalog& listed) {
 
 } // namespace
 
-void text_listing_print(const catalog& listed, FILE* out) {
-    const std::vector<row> rows = listing_rows(listed);
+void text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+    const std::vector<row> rows = listing_rows(listed, options.style);
     // The widest cell of each column, per kind of row.
     std::array<std::vector<int64_t>, 3> widths;
     for (const row& line : rows) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "catalog/catalog.h"
+#include "channels/channels_print_options.h"
 
 // Writes the listing of every network of the catalogue to out.
-void text_listing_print(const catalog& listed, FILE* out);
+void text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -26,6 +26,7 @@ inline constexpr int32_t cable_delivery_system_descriptor_tag = 0x44;
 inline constexpr int32_t service_descriptor_tag = 0x48;
 inline constexpr int32_t ts_information_descriptor_tag = 0xCD;
 inline constexpr int32_t terrestrial_delivery_system_descriptor_tag = 0xFA;
+inline constexpr int32_t partial_reception_descriptor_tag = 0xFB;
 
 // service_type of a digital television service (service descriptor).
 inline constexpr int32_t digital_television_service_type = 0x01;

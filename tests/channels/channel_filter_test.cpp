@@ -170,20 +170,23 @@ TEST(channel_filter, keeps_a_stream_without_an_sdt_in_the_listings_but_not_as_a_
     EXPECT_EQ(stream_ids(filtered), std::vector<int32_t>{0x4011});
     ASSERT_EQ(filtered.missing.sdts.size(), 1u);
     EXPECT_EQ(filtered.missing.sdts[0].transport_stream_id, 0x4011);
-    EXPECT_TRUE(channel_listing_empty(filtered, output_format::text));
+    EXPECT_TRUE(channel_listing_empty(filtered, *output_format_find("text")));
     // As a channel it has no service worth tuning.
     EXPECT_TRUE(channels_filter(listed, {std::nullopt, true, {}, true}).networks.empty());
-    EXPECT_FALSE(channel_listing_empty(listed, output_format::json));
+    EXPECT_FALSE(channel_listing_empty(listed, *output_format_find("json")));
 }
 
 TEST(channel_filter, follows_the_options_and_the_channel_lists_default_types) {
     channels_options options;
-    options.format = output_format::text;
+    options.format = output_format_find("text");
     EXPECT_FALSE(channel_filter_of(options).types); // every service, those of no type too
-    options.format = output_format::channels;
-    ASSERT_TRUE(channel_filter_of(options).types);
-    EXPECT_EQ(*channel_filter_of(options).types, service_type_set_broadcast());
-    options.format = output_format::tsv;
+    for (const char* tuners : {"channels", "mirakc", "edcb", "dvbv5"}) {
+        options.format = output_format_find(tuners);
+        ASSERT_TRUE(channel_filter_of(options).types) << tuners;
+        EXPECT_EQ(*channel_filter_of(options).types, service_type_set_broadcast()) << tuners;
+    }
+    EXPECT_TRUE(channel_filter_of(options).per_channel); // dvbv5: an entry per stream
+    options.format = output_format_find("tsv");
     options.types = types_of("data");
     options.types_given = true;
     options.free_only = true;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,9 @@ TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input)
     ASSERT_TRUE(p.line.run) << p.err;
     const channels_options& o = p.line.options;
     EXPECT_EQ(o.files, (std::vector<std::string>{"a.ts", "-", "b.ts"}));
-    EXPECT_EQ(o.format, output_format::text);
+    EXPECT_STREQ(o.format->name, "text");
+    EXPECT_EQ(o.style, channel_style::recpt1);
+    EXPECT_FALSE(o.per_service);
     EXPECT_FALSE(o.all_networks);
     EXPECT_FALSE(o.halfwidth);
     EXPECT_EQ(o.symbols, arib_symbols::unicode);
@@ -67,11 +72,14 @@ TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input)
 TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files) {
     const parsed p =
         parse({"a.ts", "--format=json", "--all-networks", "--halfwidth", "--symbols=brackets",
-               "--types=data,0x01", "--max-bytes=64M", "--timeout=2.5", "-q", "--", "-f"});
+               "--types=data,0x01", "--max-bytes=64M", "--timeout=2.5", "-q",
+               "--channel-style=recisdb", "--per-service", "--", "-f"});
     ASSERT_TRUE(p.line.run) << p.err;
     const channels_options& o = p.line.options;
     EXPECT_EQ(o.files, (std::vector<std::string>{"a.ts", "-f"}));
-    EXPECT_EQ(o.format, output_format::json);
+    EXPECT_STREQ(o.format->name, "json");
+    EXPECT_EQ(o.style, channel_style::recisdb);
+    EXPECT_TRUE(o.per_service);
     EXPECT_TRUE(o.all_networks);
     EXPECT_TRUE(o.halfwidth);
     EXPECT_EQ(o.symbols, arib_symbols::brackets);
@@ -82,11 +90,15 @@ TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files)
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.progress, progress_choice::off); // quiet turns the automatic line off
 
-    for (const char* format : {"text", "json", "tsv", "channels"}) {
-        const parsed f = parse({"-f", format, "x.ts"});
-        ASSERT_TRUE(f.line.run) << format;
+    for (const output_format& format : output_formats()) {
+        const parsed f = parse({"-f", format.name, "x.ts"});
+        ASSERT_TRUE(f.line.run) << format.name;
+        EXPECT_EQ(f.line.options.format, &format);
     }
-    EXPECT_EQ(parse({"-fchannels", "x.ts"}).line.options.format, output_format::channels);
+    EXPECT_STREQ(parse({"-fchannels", "x.ts"}).line.options.format->name, "mirakurun");
+    EXPECT_EQ(
+        parse({"--channel-style", "recpt1", "--channel-style=recisdb", "x"}).line.options.style,
+        channel_style::recisdb);
     EXPECT_EQ(parse({"-q", "--progress", "x"}).line.options.progress, progress_choice::on);
     EXPECT_EQ(parse({"--progress", "--no-progress", "x"}).line.options.progress,
               progress_choice::off);
@@ -99,10 +111,60 @@ TEST(channels_options, help_and_version_go_to_standard_output_and_end_with_statu
         EXPECT_EQ(p.line.status, 0);
         EXPECT_EQ(p.out.rfind("Usage: satsi-channels [OPTION]... FILE...\n", 0), 0u) << p.out;
         EXPECT_EQ(p.err, "");
+        // Every format of the table, with its description, on a line of its own.
+        for (const output_format& format : output_formats()) {
+            const size_t at = p.out.find(std::string("  ") + format.name + " ");
+            ASSERT_NE(at, std::string::npos) << format.name;
+            const std::string line = p.out.substr(at, p.out.find('\n', at) - at);
+            EXPECT_NE(line.find(format.description), std::string::npos) << line;
+            if (format.alias != nullptr) {
+                EXPECT_NE(line.find(std::string("(also ") + format.alias + ")"), std::string::npos)
+                    << line;
+            }
+        }
     }
     const parsed v = parse({"--version", "x.ts"});
     EXPECT_FALSE(v.line.run);
     EXPECT_EQ(v.out, "satsi-channels " SATSI_VERSION "\n");
+}
+
+TEST(channels_options, formats_have_names_and_file_names_of_their_own) {
+    // A folder of every listing (satsi-scan's) holds one file per format: no two may share a
+    // file name, and no name or alias may find another format.
+    std::set<std::string> names;
+    std::set<std::string> file_names;
+    for (const output_format& format : output_formats()) {
+        EXPECT_TRUE(names.insert(format.name).second) << format.name;
+        EXPECT_TRUE(file_names.insert(format.file_name).second) << format.file_name;
+        EXPECT_EQ(output_format_find(format.name), &format);
+        if (format.alias != nullptr) {
+            EXPECT_TRUE(names.insert(format.alias).second) << format.alias;
+            EXPECT_EQ(output_format_find(format.alias), &format);
+        }
+        EXPECT_NE(format.print, nullptr);
+        EXPECT_NE(*format.description, '\0');
+    }
+    EXPECT_STREQ(output_formats()[0].name, "text"); // the default
+    EXPECT_EQ(output_format_find("yaml"), nullptr);
+    EXPECT_EQ(output_format_find(""), nullptr);
+}
+
+TEST(channels_options, manual_page_and_readme_describe_every_format_of_the_table) {
+    std::ifstream man_file(SATSI_CHANNELS_MAN_PAGE);
+    std::ifstream readme_file(SATSI_README);
+    const std::string man{std::istreambuf_iterator<char>(man_file), {}};
+    const std::string readme{std::istreambuf_iterator<char>(readme_file), {}};
+    ASSERT_FALSE(man.empty());
+    ASSERT_FALSE(readme.empty());
+    for (const output_format& format : output_formats()) {
+        std::string heading = std::string("\n.SS ") + format.name;
+        if (format.alias != nullptr) {
+            heading += std::string(" (also ") + format.alias + ")";
+        }
+        EXPECT_NE(man.find(heading + "\n"), std::string::npos) << heading;
+        EXPECT_NE(readme.find(std::string("`") + format.name + "`"), std::string::npos)
+            << format.name;
+    }
 }
 
 TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_status_1) {
@@ -113,8 +175,13 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
     const case_t cases[] = {
         {{}, "no FILE given"},
         {{"-q"}, "no FILE given"},
-        {{"--format=xml", "a"}, "invalid value 'xml' for --format (text, json, tsv or channels)"},
-        {{"-f", "JSON", "a"}, "invalid value 'JSON' for --format (text, json, tsv or channels)"},
+        {{"--format=xml", "a"},
+         "invalid value 'xml' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
+        {{"-f", "JSON", "a"},
+         "invalid value 'JSON' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
+        {{"--channel-style=recpt2", "a"},
+         "invalid value 'recpt2' for --channel-style (recpt1 or recisdb)"},
+        {{"--per-service=1", "a"}, "option '--per-service' doesn't allow an argument"},
         {{"--symbols=ascii", "a"}, "invalid value 'ascii' for --symbols (unicode or brackets)"},
         {{"--types=tv,0x100", "a"},
          "invalid value 'tv,0x100' for --types (service_type numbers or television, radio, "

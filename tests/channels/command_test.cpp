@@ -158,7 +158,9 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
         {{good, dir + "/none.ts"},
          "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
         {{"--format=yaml", good},
-         "satsi-channels: invalid value 'yaml' for --format (text, json, tsv or channels)\n"
+         "satsi-channels: invalid value 'yaml' for --format (text, json, tsv, mirakurun, mirakc, "
+         "edcb or "
+         "dvbv5)\n"
          "Try 'satsi-channels --help' for more information.\n"},
         {{}, "satsi-channels: no FILE given\nTry 'satsi-channels --help' for more information.\n"},
     };
@@ -174,7 +176,7 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
 TEST(channels_command, merges_several_files_into_one_catalogue) {
     const std::string first = file_of(terrestrial_stream(0x7FE1, 27, 1024, "Kita TV"), "27.ts");
     const std::string second = file_of(terrestrial_stream(0x7FE2, 26, 1032, "Minami TV"), "26.ts");
-    const channels_outcome both = run_channels({"-f", "channels", first, second});
+    const channels_outcome both = run_channels({"-f", "channels", "--per-service", first, second});
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.out,
               "- name: \"Kita TV\"\n  type: GR\n  channel: \"27\"\n  serviceId: 1024\n"
@@ -185,7 +187,7 @@ TEST(channels_command, channel_list_keeps_a_hostile_name_valid_yaml) {
     // No backslash: the alphanumeric set has the yen sign in its place.
     const std::string hostile = "- a: b # \"c\" 'd' [e] {f} &g *h !i %j @k `l";
     const std::string path = file_of(terrestrial_stream(0x7FE1, 27, 1024, hostile));
-    const channels_outcome run = run_channels({"-f", "channels", path});
+    const channels_outcome run = run_channels({"-f", "channels", "--per-service", path});
     ASSERT_EQ(run.status, 0) << run.err;
     const YAML::Node list = YAML::Load(run.out);
     ASSERT_EQ(list.size(), 1u) << run.out;

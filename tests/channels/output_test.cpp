@@ -141,8 +141,8 @@ const std::string working_list = "- name: \"kept\"\n  type: BS\n  channel: \"BS0
 TEST(channels_filters, every_format_lists_only_what_they_keep) {
     const std::vector<std::string> filters{"--all-networks", "--network=0x0007", "--free-only",
                                            "--types=television", "sample-cs.ts"};
-    const auto run = [&filters](const char* format) {
-        std::vector<std::string> args{std::string("--format=") + format};
+    const auto run = [&filters](const char* format, const char* extra = "--quiet") {
+        std::vector<std::string> args{std::string("--format=") + format, extra};
         args.insert(args.end(), filters.begin(), filters.end());
         const channels_outcome outcome = run_in_build(args);
         EXPECT_EQ(outcome.status, 0) << format << outcome.err;
@@ -161,7 +161,7 @@ TEST(channels_filters, every_format_lists_only_what_they_keep) {
     EXPECT_EQ(tsv_services(run("tsv")), kept);
     EXPECT_EQ(text_service_ids(run("text")), service_ids_of(kept));
     std::set<int64_t> channel_list_ids;
-    for (const YAML::Node& entry : YAML::Load(run("channels"))) {
+    for (const YAML::Node& entry : YAML::Load(run("mirakurun", "--per-service"))) {
         channel_list_ids.insert(entry["serviceId"].as<int64_t>());
     }
     EXPECT_EQ(channel_list_ids, service_ids_of(kept));
