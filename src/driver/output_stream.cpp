@@ -1,20 +1,24 @@
 #include "driver/output_stream.h"
 
-#include <cerrno>
-#include <cstdint>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <new>
 
 namespace {
 
-// The descriptor a stream writes to; the cookie is the descriptor's number itself.
-int cookie_fd(void* cookie) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-}
+// The descriptor a stream writes to and the stream's buffer, which glibc would otherwise size as
+// BUFSIZ for a stream without a descriptor of its own.
+struct output_stream_cookie {
+    int fd;
+    char buffer[BUFSIZ];
+};
 
 // Writes all size bytes of data to the stream's descriptor. glibc's own stdout gives up at an
 // interrupted write and drops what its buffer held, so the retry has to live here.
-ssize_t write_whole(void* cookie, const char* data, size_t size) {
-    const int fd = cookie_fd(cookie);
+ssize_t output_stream_write(void* cookie, const char* data, size_t size) {
+    const int fd = static_cast<output_stream_cookie*>(cookie)->fd;
     size_t done = 0;
     while (done < size) {
         const ssize_t wrote = write(fd, data + done, size - done);
@@ -29,23 +33,34 @@ ssize_t write_whole(void* cookie, const char* data, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-// The descriptor belongs to the caller (standard output): closing the stream leaves it open.
-int leave_open(void*) {
+// Frees the cookie; the descriptor belongs to the caller (standard output) and stays open.
+int output_stream_close(void* cookie) {
+    delete static_cast<output_stream_cookie*>(cookie);
     return 0;
 }
 
 } // namespace
 
 FILE* output_stream_open(int fd) {
-    const cookie_io_functions_t functions{nullptr, write_whole, nullptr, leave_open};
-    FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", functions);
-    if (stream == nullptr) {
+    auto* cookie = new (std::nothrow) output_stream_cookie{fd, {}};
+    if (cookie == nullptr) {
         return nullptr;
     }
-    // A stream without a descriptor of its own would be fully buffered everywhere; on a
-    // terminal each line is to show as it is found, as with stdout.
-    if (isatty(fd) == 1) {
-        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
+    const cookie_io_functions_t functions{nullptr, output_stream_write, nullptr,
+                                          output_stream_close};
+    FILE* stream = fopencookie(cookie, "w", functions);
+    if (stream == nullptr) {
+        delete cookie;
+        return nullptr;
     }
+    // Buffered as glibc buffers stdout, so that the output comes in the same writes: by line on
+    // a terminal, else in blocks of the descriptor's st_blksize up to BUFSIZ (4 KiB into a pipe).
+    size_t size = BUFSIZ;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_blksize > 0 &&
+        static_cast<size_t>(status.st_blksize) < size) {
+        size = static_cast<size_t>(status.st_blksize);
+    }
+    std::setvbuf(stream, cookie->buffer, isatty(fd) == 1 ? _IOLBF : _IOFBF, size);
     return stream;
 }
