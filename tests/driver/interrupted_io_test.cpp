@@ -225,7 +225,9 @@ TEST(interrupted_io, the_binary_retries_every_interrupted_read_and_write) {
         {"-e", "trace=write", "-e", "inject=write:error=EINTR:when=1+2"},
     };
     for (const std::vector<std::string>& injection : injections) {
-        std::vector<std::string> args{"-o", "/dev/null", "-qq"};
+        // LeakSanitizer cannot run under ptrace: a sanitized binary is traced without it.
+        std::vector<std::string> args{"-o", "/dev/null", "-qq", "-E",
+                                      "ASAN_OPTIONS=detect_leaks=0"};
         args.insert(args.end(), injection.begin(), injection.end());
         args.insert(args.end(), {SATSI_BINARY, path, "4"});
         const sb::run_output traced = sb::run_program(SATSI_STRACE, args);

@@ -233,7 +233,12 @@ TEST(debian_package, binaries_are_hardened_and_stripped) {
                                             "--dynamic", "--section-headers", binary})
                 .out;
         if (SATSI_HARDENED) {
-            EXPECT_NE(elf.find("Position-Independent Executable"), std::string::npos);
+            // A position-independent executable: of type DYN, with the PIE flag in FLAGS_1.
+            EXPECT_NE(elf.find("Type:                              DYN"), std::string::npos);
+            const std::string::size_type flags = elf.find("(FLAGS_1)");
+            ASSERT_NE(flags, std::string::npos);
+            EXPECT_NE(elf.substr(flags, elf.find('\n', flags) - flags).find(" PIE"),
+                      std::string::npos);
             EXPECT_NE(elf.find("GNU_RELRO"), std::string::npos);
             EXPECT_NE(elf.find("BIND_NOW"), std::string::npos);
             const std::string symbols =
