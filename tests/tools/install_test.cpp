@@ -244,6 +244,8 @@ TEST(debian_package, binaries_are_hardened_and_stripped) {
             const std::string symbols =
                 sb::run_program(SATSI_READELF, {"--wide", "--dyn-syms", binary}).out;
             EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+            // glibc routes the printf family to its checking variants under g++ only, which
+            // builds Debian's packages; clang's fortified calls leave no mark to look for.
             if (SATSI_FORTIFIED) {
                 EXPECT_NE(symbols.find("printf_chk"), std::string::npos);
             }
