@@ -34,15 +34,14 @@ int transport_stream_id(int index) {
     return 0x4010 + 0x10 * index;
 }
 
-// A network whose NIT lists ten transport streams and whose SDTs give each forty services.
+// A network whose NIT lists ten transport streams, all on one transponder, and whose SDTs give
+// each forty services.
 sb::bytes recording() {
     sb::stream stream;
-    std::vector<sb::nit_entry> entries;
+    const sb::bytes delivery = sb::satellite_delivery_descriptor({});
+    std::vector<sb::nit_entry> entries(transport_count);
     for (int index = 0; index < transport_count; ++index) {
-        sb::satellite_delivery delivery;
-        delivery.frequency = static_cast<uint32_t>(1172748 + 3836 * index);
-        entries.push_back(
-            {transport_stream_id(index), network_id, sb::satellite_delivery_descriptor(delivery)});
+        entries[static_cast<size_t>(index)] = {transport_stream_id(index), network_id, delivery};
     }
     stream.add_section(0x10, sb::nit_section(network_id, entries));
     for (int index = 0; index < transport_count; ++index) {

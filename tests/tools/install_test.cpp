@@ -45,10 +45,17 @@ std::string copyright_field_text(const std::string& copyright, const std::string
     return text;
 }
 
-// The completion files of the source tree where the install puts them: one per command and
-// shell, as many as completions/ holds.
-std::set<std::string> installed_completions() {
-    std::set<std::string> out;
+// Every file the install lays out, relative to its prefix: the completion files of the source
+// tree among them, one per command and shell, as many as completions/ holds.
+std::set<std::string> installed_files() {
+    std::set<std::string> out{"bin/satsi",
+                              "bin/satsi-channels",
+                              "share/doc/satsi/README.md",
+                              "share/doc/satsi/copyright",
+                              "share/doc/satsi/changelog.Debian.gz",
+                              "share/lintian/overrides/satsi",
+                              "share/man/man1/satsi.1.gz",
+                              "share/man/man1/satsi-channels.1.gz"};
     for (const auto& [folder, destination] :
          {std::pair{"bash", "share/bash-completion/completions/"},
           std::pair{"zsh", "share/zsh/vendor-completions/"}}) {
@@ -110,18 +117,13 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     const sb::run_output install =
         sb::run_program(SATSI_CMAKE, {"--install", SATSI_BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    std::set<std::string> expected{"bin/satsi",
-                                   "bin/satsi-channels",
-                                   "share/doc/satsi/README.md",
-                                   "share/doc/satsi/copyright",
-                                   "share/doc/satsi/changelog.Debian.gz",
-                                   "share/lintian/overrides/satsi",
-                                   "share/man/man1/satsi.1.gz",
-                                   "share/man/man1/satsi-channels.1.gz"};
-    const std::set<std::string> completions = installed_completions();
-    EXPECT_EQ(completions.count("share/bash-completion/completions/satsi-channels"), 1u);
-    EXPECT_EQ(completions.count("share/zsh/vendor-completions/_satsi"), 1u);
-    expected.insert(completions.begin(), completions.end());
+    const std::set<std::string> expected = installed_files();
+    for (const char* name :
+         {"share/bash-completion/completions/satsi",
+          "share/bash-completion/completions/satsi-channels", "share/zsh/vendor-completions/_satsi",
+          "share/zsh/vendor-completions/_satsi-channels"}) {
+        EXPECT_EQ(expected.count(name), 1u) << name;
+    }
     EXPECT_EQ(files_below(prefix), expected);
 
     const std::string binary = prefix + "/bin/satsi";
@@ -190,17 +192,7 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
 
     const std::string unpacked = sb::temp_directory();
     ASSERT_EQ(sb::run_program(SATSI_DPKG_DEB, {"--extract", deb, unpacked}).status, 0);
-    std::set<std::string> expected{"bin/satsi",
-                                   "bin/satsi-channels",
-                                   "share/doc/satsi/README.md",
-                                   "share/doc/satsi/copyright",
-                                   "share/doc/satsi/changelog.Debian.gz",
-                                   "share/lintian/overrides/satsi",
-                                   "share/man/man1/satsi.1.gz",
-                                   "share/man/man1/satsi-channels.1.gz"};
-    const std::set<std::string> completions = installed_completions();
-    expected.insert(completions.begin(), completions.end());
-    EXPECT_EQ(files_below(unpacked + "/usr"), expected);
+    EXPECT_EQ(files_below(unpacked + "/usr"), installed_files());
     EXPECT_EQ(sb::read_file(unpacked + "/usr/share/doc/satsi/copyright"),
               sb::read_file(SATSI_COPYRIGHT_FILE));
 
