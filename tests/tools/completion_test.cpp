@@ -88,6 +88,8 @@ TEST(bash_completion, satsi_channels_completes_its_options_their_values_and_reco
         {c + " --timeout=", {c, "--timeout", "="}, {}},
         {c + " ", {c, ""}, recordings},
         {c + " --all-networks ", {c, "--all-networks", ""}, recordings},
+        {c + " -q ", {c, "-q", ""}, recordings},
+        {c + " --help ", {c, "--help", ""}, {}},
         {c + " a.ts ", {c, "a.ts", ""}, recordings},
     };
     for (const completion_case& test : cases) {
