@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +36,8 @@ compopt() { :; }
 printf '%s\n' "${COMPREPLY[@]}"
 )";
 
-// The replies of the completion for words, typed as line, in a folder that holds a few files.
-std::set<std::string> replies(const std::string& completion, const std::string& function,
-                              const std::string& line, const std::vector<std::string>& words) {
+// The folder the completions run in, which holds a few files.
+const std::string& completion_folder() {
     static const std::string folder = [] {
         const std::string dir = sb::temp_directory();
         for (const char* name : {"a.ts", "b.m2ts", "c.txt", "d.mts"}) {
@@ -46,6 +46,13 @@ std::set<std::string> replies(const std::string& completion, const std::string& 
         std::filesystem::create_directory(dir + "/sub");
         return dir;
     }();
+    return folder;
+}
+
+// The replies of the completion for words, typed as line, in the completion folder.
+std::set<std::string> replies(const std::string& completion, const std::string& function,
+                              const std::string& line, const std::vector<std::string>& words) {
+    const std::string& folder = completion_folder();
     std::vector<std::string> args{"-c",       complete_script, "complete", SATSI_BASH_COMPLETION,
                                   completion, folder,          line,       function};
     args.insert(args.end(), words.begin(), words.end());
@@ -108,6 +115,41 @@ TEST(bash_completion, satsi_channels_completes_its_options_their_values_and_reco
     }
     for (const char* option : {"--format=", "--quiet", "--version", "--no-progress"}) {
         EXPECT_EQ(options.count(option), 1u) << option;
+    }
+}
+
+// A program with an option whose argument is a file, as --help shows it, and one with values;
+// it notes every run but --help in a file "probed" of the folder it was run in.
+constexpr const char* program_with_a_file_option = R"sh(#!/bin/sh
+case $1 in
+--help) printf '  -o, --output=FILE      write the list to FILE\n  -f, --format=FORMAT    text or json\n' ;;
+*) echo "$1" >>probed; echo "satsi-channels: invalid value '?' for --format (text or json)" >&2; exit 1 ;;
+esac
+)sh";
+
+TEST(bash_completion, an_option_taking_a_file_completes_files_without_running_the_program) {
+    if (std::string(SATSI_BASH_COMPLETION).empty()) {
+        GTEST_SKIP() << "bash-completion not found (Debian package bash-completion)";
+    }
+    const std::string fake = sb::temp_directory() + "/satsi-channels";
+    sb::write_file(fake, std::span(reinterpret_cast<const uint8_t*>(program_with_a_file_option),
+                                   std::char_traits<char>::length(program_with_a_file_option)));
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    const std::set<std::string> every_file{"a.ts", "b.m2ts", "c.txt", "d.mts", "sub"};
+    const std::vector<completion_case> cases = {
+        {fake + " -o ", {fake, "-o", ""}, every_file},
+        {fake + " --output=", {fake, "--output", "="}, every_file},
+        {fake + " --output ", {fake, "--output", ""}, every_file},
+        {fake + " -f ", {fake, "-f", ""}, {"text", "json"}},
+    };
+    for (const completion_case& test : cases) {
+        EXPECT_EQ(replies(SATSI_COMPLETIONS_DIR "/bash/satsi-channels", "_satsi_channels",
+                          test.line, test.words),
+                  test.expected)
+            << test.line;
+        EXPECT_EQ(sb::read_file(completion_folder() + "/probed"),
+                  test.line.find("-f") != std::string::npos ? "--format=?\n" : "")
+            << test.line;
     }
 }
 
