@@ -45,8 +45,7 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
 bool any_tunable_service(const catalog& listed) {
     for (const catalog_network& network : listed.networks) {
         for (const catalog_transport_stream& ts : network.transport_streams) {
-            if (!ts.services.empty() && tuner_type(ts.kind) != nullptr &&
-                !ts.channel_id.empty()) {
+            if (!ts.services.empty() && tuner_type(ts.kind) != nullptr && !ts.channel_id.empty()) {
                 return true;
             }
         }
