@@ -6,9 +6,10 @@
 #include <getopt.h>
 #include <string_view>
 
+#include "channels/channels_messages.h"
+
 namespace {
 
-constexpr const char* program_name = "satsi-channels";
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
 constexpr const char* short_options = ":f:qh";
 
@@ -44,8 +45,8 @@ constexpr option long_options[] = {
 // Writes "satsi-channels: " and the message, then the pointer to --help; returns the status of
 // a usage error.
 int usage_error(FILE* err, const std::string& message) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_name,
-                 message.c_str(), program_name);
+    channels_message_put(err, "%s", message.c_str());
+    std::fprintf(err, "%s\n", message_usage_hint);
     return 1;
 }
 
@@ -91,16 +92,16 @@ std::string option_spelling(int code) {
 
 // The message for a value that the option does not take.
 std::string invalid_value(int code, const char* value, const char* expected) {
-    return "invalid value '" + std::string(value) + "' for " + option_spelling(code) + " (" +
-           expected + ")";
+    return channels_message_text(message_invalid_value, value, option_spelling(code).c_str(),
+                                 expected);
 }
 
 // The message for an option given without its value; word is the argument that held it.
 std::string missing_argument(std::string_view word, int code) {
     if (word.substr(0, 2) == "--") {
-        return "option '" + std::string(word) + "' requires an argument";
+        return channels_message_text(message_requires_argument, std::string(word).c_str());
     }
-    return "option requires an argument -- '" + std::string(1, static_cast<char>(code)) + "'";
+    return channels_message_text(message_requires_argument_short, code);
 }
 
 // The message for an option that getopt_long refused: unknown (code 0 for a long one, the
@@ -108,14 +109,14 @@ std::string missing_argument(std::string_view word, int code) {
 // value). word is the argument last read.
 std::string refused_option(std::string_view word, int code) {
     if (code == 0) {
-        return "unrecognized option '" + std::string(word) + "'";
+        return channels_message_text(message_unrecognized_option, std::string(word).c_str());
     }
     const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;
     if (code >= 256 || known_short) {
-        return "option '" + std::string(word.substr(0, word.find('='))) +
-               "' doesn't allow an argument";
+        return channels_message_text(message_no_argument_allowed,
+                                     std::string(word.substr(0, word.find('='))).c_str());
     }
-    return "invalid option -- '" + std::string(1, static_cast<char>(code)) + "'";
+    return channels_message_text(message_invalid_option, code);
 }
 
 } // namespace
@@ -239,7 +240,8 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             break;
         case option_timeout:
             if (!timeout_parse(optarg, options.timeout_ms)) {
-                result.status = usage_error(err, invalid_value(code, optarg, "seconds above 0"));
+                result.status = usage_error(
+                    err, invalid_value(code, optarg, "seconds above 0 and below 31536000, a year"));
                 return result;
             }
             break;
@@ -258,7 +260,7 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             channels_options_print_help(out);
             return result;
         case option_version:
-            std::fprintf(out, "satsi-channels %s\n", SATSI_VERSION);
+            std::fprintf(out, "%s %s\n", channels_program_name, SATSI_VERSION);
             return result;
         case ':':
             result.status = usage_error(err, missing_argument(argv[optind - 1], optopt));
@@ -275,7 +277,7 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
         options.files.emplace_back(argv[index]);
     }
     if (options.files.empty()) {
-        result.status = usage_error(err, "no FILE given");
+        result.status = usage_error(err, message_no_file);
         return result;
     }
     result.run = true;

@@ -153,6 +153,9 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
     const case_t cases[] = {
         {{dir + "/none.ts"}, "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
         {{dir}, "satsi-channels: " + dir + ": Is a directory\n"},
+        // A name that would split the line or reach the terminal raw is quoted.
+        {{dir + "/a\nb\x1B.ts"},
+         "satsi-channels: '" + dir + "/a'$'\\n''b'$'\\033''.ts': No such file or directory\n"},
         // A good file first: still no listing, nothing half-made is shown.
         {{good, dir + "/none.ts"},
          "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
@@ -168,6 +171,34 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+TEST(channels_command, running_out_of_memory_ends_it_with_a_message_and_status_1) {
+    if (sb::built_with_address_sanitizer()) {
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit a small address space";
+    }
+    const std::string path = file_of(bs_stream());
+    // From an address space too small for the loader up: every limit that lets the program
+    // start ends it with a listing or the one message, never with abort's signal.
+    bool ran_out = false;
+    for (int kib = 4096; kib < 65536; kib += 16) {
+        const sb::run_output run =
+            sb::run_program("/usr/bin/prlimit", {"--as=" + std::to_string(kib * 1024), "--",
+                                                 SATSI_CHANNELS_BINARY, "-f", "json", path});
+        if (run.status == 127) {
+            continue; // the loader could not map the libraries
+        }
+        SCOPED_TRACE(kib);
+        if (run.status == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+            break;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "satsi-channels: out of memory\n");
+        EXPECT_EQ(run.out, "");
+        ran_out = true;
+    }
+    EXPECT_TRUE(ran_out);
 }
 
 TEST(channels_command, merges_several_files_into_one_catalogue) {
