@@ -201,6 +201,52 @@ TEST(channels_command, running_out_of_memory_ends_it_with_a_message_and_status_1
     EXPECT_TRUE(ran_out);
 }
 
+// The paths of every number below zero in document: the sentinels of the model that a field the
+// recording does not give must not leak as (ARIB's fields are all unsigned).
+void collect_negative(const nlohmann::json& value, const std::string& path,
+                      std::vector<std::string>& found) {
+    if (value.is_number() && value.get<double>() < 0) {
+        found.push_back(path);
+    }
+    for (auto item = value.begin(); value.is_structured() && item != value.end(); ++item) {
+        collect_negative(*item, path + "/" + (value.is_object() ? item.key() : "[]"), found);
+    }
+}
+
+TEST(channels_command, json_gives_null_for_what_a_tiny_input_does_not_give) {
+    sb::stream one_packet;
+    one_packet.add_null();
+    sb::stream nit_only;
+    nit_only.add_section(nit_pid, bs_nit());
+    add_nulls(nit_only, 10);
+    const sb::bytes stream = bs_stream();
+    struct case_t {
+        const char* name;
+        sb::bytes data;
+        bool packet_size_found;
+    };
+    const case_t cases[] = {
+        {"empty", {}, false},
+        {"100 bytes", sb::bytes(100, 0x47), false},
+        {"no sync byte", sb::bytes(188 * 8, 0x00), false},
+        {"one packet", one_packet.data, true},
+        {"half a packet", sb::bytes(stream.begin(), stream.begin() + 94), false},
+        {"a NIT and no SDT", nit_only.data, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const channels_outcome run = run_channels({"-f", "json", file_of(c.data)});
+        EXPECT_EQ(run.status, 2) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        const nlohmann::json expected_size = c.packet_size_found ? nlohmann::json(188) : nullptr;
+        EXPECT_EQ(document["statistics"]["packet_size"], expected_size);
+        EXPECT_EQ(document["recordings"][0]["packet_size"], expected_size);
+        std::vector<std::string> negative;
+        collect_negative(document, "", negative);
+        EXPECT_TRUE(negative.empty()) << negative.front();
+    }
+}
+
 TEST(channels_command, merges_several_files_into_one_catalogue) {
     const std::string first = file_of(terrestrial_stream(0x7FE1, 27, 1024, "Kita TV"), "27.ts");
     const std::string second = file_of(terrestrial_stream(0x7FE2, 26, 1032, "Minami TV"), "26.ts");
