@@ -209,7 +209,8 @@ packet_source_options channels_source_options(const channels_options& options) {
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err) {
     progress_line progress;
     if (progress_err != nullptr) {
-        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source));
+        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
+                            source.has_deadline ? std::optional(source.deadline) : std::nullopt);
     }
     int32_t got = 0;
     while ((got = packet_source_next(source)) > 0) {
