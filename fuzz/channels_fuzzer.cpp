@@ -6,12 +6,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "channels/channel_filter.h"
 #include "channels/channels_run.h"
 #include "discarding_sink.h"
 
 // The first byte picks the options (bit 0 the other networks, bit 1 half-width names, bit 2
-// bracketed symbols, bit 3 reading by read(2) rather than a mapping); the rest is the recording,
-// read as a file would be.
+// bracketed symbols, bit 3 reading by read(2) rather than a mapping, bit 4 the filters of
+// --free-only and the default types, bit 5 those of a per-channel format); the rest is the
+// recording, read as a file would be.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* const sink = discarding_sink_open();
     static const int fd = memfd_create("recording", MFD_CLOEXEC);
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channels_options options;
     options.all_networks = (data[0] & 1) != 0;
     options.halfwidth = (data[0] & 2) != 0;
-    options.symbols = (data[0] & 4) != 0 ? symbol_choice::brackets : symbol_choice::unicode;
+    options.symbols = (data[0] & 4) != 0 ? arib_symbols::brackets : arib_symbols::unicode;
     options.types.set();
     if (ftruncate(fd, 0) != 0 ||
         pwrite(fd, data + 1, size - 1, 0) != static_cast<ssize_t>(size - 1) ||
@@ -37,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (packet_source_attach(source, fd, "fuzz", source_options)) {
         channels_read_source(gatherer, source, nullptr);
     }
-    const catalog listed = catalog_build(gatherer);
+    catalog listed = catalog_build(gatherer);
+    if ((data[0] & 16) != 0) {
+        listed =
+            channels_filter(listed, {service_type_set_broadcast(), true, {}, (data[0] & 32) != 0});
+        (void)channel_listing_empty(listed, output_format::channels);
+    }
     for (const output_format format :
          {output_format::text, output_format::json, output_format::tsv, output_format::channels}) {
         options.format = format;

@@ -14,9 +14,6 @@
 #include "si/nit_section.h"
 #include "si/sdt_section.h"
 
-inline constexpr int32_t network_name_descriptor_tag = 0x40;
-inline constexpr int32_t service_list_descriptor_tag = 0x41;
-
 // One entry of a service list descriptor.
 struct service_list_entry {
     int32_t service_id;

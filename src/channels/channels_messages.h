@@ -28,6 +28,28 @@ inline constexpr char message_missing_sdt_section[] =
     "SDT of transport stream %s of original network %s, section %d";
 inline constexpr char message_missing_sdt[] = "the SDT of transport stream %s of network %s";
 
+// An input read to its end without the tables' packets: FILE; for message_no_table_packets
+// also the packets read, a plural s, and the PIDs lacking.
+inline constexpr char message_no_packets[] = "%s: no MPEG-2 transport stream packets";
+inline constexpr char message_no_table_packets[] = "%s: %llu packet%s read, none on %s";
+inline constexpr char message_no_nit_or_sdt_pid[] = "PID 0x0010 (NIT) or 0x0011 (SDT)";
+inline constexpr char message_no_nit_pid[] = "PID 0x0010 (NIT)";
+inline constexpr char message_no_sdt_pid[] = "PID 0x0011 (SDT)";
+
+// -o's FILE not replaced: FILE and what became of it, then why.
+inline constexpr char message_output_kept[] = "%s %s: %s";
+inline constexpr char message_output_existing[] = "left as it was";
+inline constexpr char message_output_new[] = "not written";
+inline constexpr char message_output_incomplete[] =
+    "the list is incomplete (--allow-incomplete writes it all the same)";
+inline constexpr char message_output_empty[] = "the list is empty";
+inline constexpr char message_output_input[] = "it is one of the inputs";
+// Why the writing failed: the step, and the system's reason behind it.
+inline constexpr char message_output_create[] = "cannot create a file beside it";
+inline constexpr char message_output_write[] = "cannot write the new list";
+inline constexpr char message_output_rename[] = "cannot put the new list in its place";
+inline constexpr char message_output_directory[] = "it is a directory";
+
 // Usage errors, each followed by message_usage_hint on a line of its own.
 inline constexpr char message_usage_hint[] = "Try 'satsi-channels --help' for more information.";
 inline constexpr char message_no_file[] = "no FILE given";
@@ -53,6 +75,21 @@ inline constexpr const char* channels_messages[] = {
     message_missing_nit_section,
     message_missing_sdt_section,
     message_missing_sdt,
+    message_no_packets,
+    message_no_table_packets,
+    message_no_nit_or_sdt_pid,
+    message_no_nit_pid,
+    message_no_sdt_pid,
+    message_output_kept,
+    message_output_existing,
+    message_output_new,
+    message_output_incomplete,
+    message_output_empty,
+    message_output_input,
+    message_output_create,
+    message_output_write,
+    message_output_rename,
+    message_output_directory,
     message_usage_hint,
     message_no_file,
     message_invalid_value,

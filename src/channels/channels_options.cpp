@@ -11,7 +11,7 @@
 namespace {
 
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
-constexpr const char* short_options = ":f:qh";
+constexpr const char* short_options = ":f:o:qh";
 
 // Codes of the options that have no short form.
 enum long_only : int {
@@ -24,6 +24,9 @@ enum long_only : int {
     option_progress,
     option_no_progress,
     option_version,
+    option_free_only,
+    option_network,
+    option_allow_incomplete,
 };
 
 constexpr option long_options[] = {
@@ -34,6 +37,10 @@ constexpr option long_options[] = {
     {"types", required_argument, nullptr, option_types},
     {"max-bytes", required_argument, nullptr, option_max_bytes},
     {"timeout", required_argument, nullptr, option_timeout},
+    {"free-only", no_argument, nullptr, option_free_only},
+    {"network", required_argument, nullptr, option_network},
+    {"output", required_argument, nullptr, 'o'},
+    {"allow-incomplete", no_argument, nullptr, option_allow_incomplete},
     {"quiet", no_argument, nullptr, 'q'},
     {"progress", no_argument, nullptr, option_progress},
     {"no-progress", no_argument, nullptr, option_no_progress},
@@ -67,17 +74,15 @@ bool format_parse(std::string_view name, output_format& out) {
     return false;
 }
 
-// The symbol style that name names, or false.
-bool symbols_parse(std::string_view name, symbol_choice& out) {
+// The symbol style that name names, or none.
+std::optional<arib_symbols> symbols_parse(std::string_view name) {
     if (name == "unicode") {
-        out = symbol_choice::unicode;
-        return true;
+        return arib_symbols::unicode;
     }
     if (name == "brackets") {
-        out = symbol_choice::brackets;
-        return true;
+        return arib_symbols::brackets;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The option as the user wrote it, for a message about it: "--format" or "-f".
@@ -121,12 +126,12 @@ std::string refused_option(std::string_view word, int code) {
 
 } // namespace
 
-bool byte_count_parse(const char* text, uint64_t& out) {
+std::optional<uint64_t> byte_count_parse(const char* text) {
     const std::string_view view(text);
     uint64_t value = 0;
     const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value);
     if (error != std::errc() || stop == view.data()) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view suffix(stop, static_cast<size_t>(view.data() + view.size() - stop));
     int shift = 0;
@@ -137,16 +142,31 @@ bool byte_count_parse(const char* text, uint64_t& out) {
     } else if (suffix == "G") {
         shift = 30;
     } else if (!suffix.empty()) {
-        return false;
+        return std::nullopt;
     }
     if (value == 0 || value > (UINT64_MAX >> shift)) {
-        return false;
+        return std::nullopt;
     }
-    out = value << shift;
-    return true;
+    return value << shift;
 }
 
-bool timeout_parse(const char* text, int64_t& out_ms) {
+std::optional<int32_t> network_id_parse(const char* text) {
+    std::string_view view(text);
+    int base = 10;
+    if (view.substr(0, 2) == "0x" || view.substr(0, 2) == "0X") {
+        view.remove_prefix(2);
+        base = 16;
+    }
+    uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(view.data(), view.data() + view.size(), value, base);
+    if (error != std::errc() || view.empty() || stop != view.data() + view.size() ||
+        value > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int64_t> timeout_parse(const char* text) {
     const std::string_view view(text);
     double seconds = 0;
     const auto [stop, error] =
@@ -154,10 +174,9 @@ bool timeout_parse(const char* text, int64_t& out_ms) {
     constexpr double year_seconds = 365.0 * 24 * 3600;
     if (error != std::errc() || stop != view.data() + view.size() || !(seconds > 0) ||
         seconds >= year_seconds) {
-        return false;
+        return std::nullopt;
     }
-    out_ms = static_cast<int64_t>(std::ceil(seconds * 1000));
-    return true;
+    return static_cast<int64_t>(std::ceil(seconds * 1000));
 }
 
 void channels_options_print_help(FILE* out) {
@@ -173,9 +192,15 @@ void channels_options_print_help(FILE* out) {
         "      --halfwidth        full-width letters, digits and signs in names as ASCII\n"
         "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
         "                         brackets\n"
-        "      --types=LIST       service types for the channels format, separated by\n"
-        "                         commas: numbers (1, 0xA1) or television (tv), radio,\n"
-        "                         data, all (default television,radio)\n"
+        "      --types=LIST       only these service types, separated by commas: numbers\n"
+        "                         (1, 0xA1) or television (tv), radio, data, all\n"
+        "                         (default all; for the channels format\n"
+        "                         television,radio)\n"
+        "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
+        "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
+        "  -o, --output=FILE      write the list to FILE, replacing it only with a whole,\n"
+        "                         complete, non-empty list\n"
+        "      --allow-incomplete with -o, write an incomplete list too\n"
         "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
         "                         or G: KiB, MiB, GiB)\n"
         "      --timeout=SECONDS  read each FILE for at most SECONDS (below 31536000,\n"
@@ -187,8 +212,8 @@ void channels_options_print_help(FILE* out) {
         "      --version          print the version and exit\n"
         "\n"
         "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-        "error; 2 when the input ended, or a bound was reached, before the list was\n"
-        "complete.\n",
+        "error, and for a complete but empty list that -o did not write; 2 when the\n"
+        "input ended, or a bound was reached, before the list was complete.\n",
         out);
 }
 
@@ -218,29 +243,60 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             options.halfwidth = true;
             break;
         case option_symbols:
-            if (!symbols_parse(optarg, options.symbols)) {
+            if (const std::optional<arib_symbols> symbols = symbols_parse(optarg)) {
+                options.symbols = *symbols;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "unicode or brackets"));
                 return result;
             }
             break;
         case option_types:
-            if (!service_type_set_parse(optarg, options.types)) {
+            if (const std::optional<service_type_set> types = service_type_set_parse(optarg)) {
+                options.types = *types;
+            } else {
                 result.status = usage_error(
                     err, invalid_value(code, optarg,
                                        "service_type numbers or television, radio, data, all"));
                 return result;
             }
+            options.types_given = true;
+            break;
+        case option_free_only:
+            options.free_only = true;
+            break;
+        case option_network:
+            if (const std::optional<int32_t> network_id = network_id_parse(optarg)) {
+                options.network_ids.push_back(*network_id);
+            } else {
+                result.status =
+                    usage_error(err, invalid_value(code, optarg, "a network_id from 0 to 65535"));
+                return result;
+            }
+            break;
+        case 'o':
+            if (*optarg == '\0') {
+                result.status = usage_error(err, invalid_value(code, optarg, "a file name"));
+                return result;
+            }
+            options.output = optarg;
+            break;
+        case option_allow_incomplete:
+            options.allow_incomplete = true;
             break;
         case option_max_bytes:
-            if (!byte_count_parse(optarg, options.max_bytes)) {
+            if (const std::optional<uint64_t> bytes = byte_count_parse(optarg)) {
+                options.max_bytes = *bytes;
+            } else {
                 result.status =
                     usage_error(err, invalid_value(code, optarg, "a byte count above 0"));
                 return result;
             }
             break;
         case option_timeout:
-            if (!timeout_parse(optarg, options.timeout_ms)) {
+            if (const std::optional<int64_t> timeout_ms = timeout_parse(optarg)) {
+                options.timeout_ms = *timeout_ms;
+            } else {
                 result.status = usage_error(
                     err, invalid_value(code, optarg, "seconds above 0 and below 31536000, a year"));
                 return result;

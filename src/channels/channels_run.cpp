@@ -8,13 +8,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "channels/channel_filter.h"
 #include "channels/channel_list.h"
 #include "channels/channels_messages.h"
 #include "channels/json_listing.h"
+#include "channels/listing_words.h"
+#include "channels/output_file.h"
 #include "channels/progress_line.h"
 #include "channels/quoted_name.h"
+#include "channels/table_packets.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -27,14 +32,8 @@ struct file_outcome {
     std::string path;
     packet_source_end end = packet_source_end::none;
     bool complete = false; // its reading stopped because its tables were complete
+    table_packets tables;
 };
-
-// "16400 (0x4010)": an identifier as the text listing writes it.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
 
 // The size of the regular file behind source, or 0 for anything else.
 uint64_t regular_file_size(const packet_source& source) {
@@ -81,7 +80,8 @@ void put_missing(FILE* err, const std::string& what) {
 // "NIT of network 6 (0x0006), section 1", "SDT of transport stream 16401 (0x4011) of original
 // network 4 (0x0004), section 2".
 std::string missing_section_words(const catalog_missing_section& section) {
-    const bool nit = section.table_id == 0x40 || section.table_id == 0x41;
+    const bool nit = section.table_id == network_information_table_id ||
+                     section.table_id == network_information_other_table_id;
     const std::string table = id_words(section.table_id_extension);
     if (nit) {
         return channels_message_text(message_missing_nit_section, table.c_str(),
@@ -96,7 +96,8 @@ std::string missing_section_words(const catalog_missing_section& section) {
 void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
                        const catalog& listed) {
     for (const file_outcome& outcome : outcomes) {
-        if (!outcome.complete) {
+        // An input read to its end without the tables' packets has had its own line already.
+        if (!outcome.complete && !table_packets_lacking(outcome.tables)) {
             channels_message_put(err, message_stopped_short, quoted_name(outcome.path).c_str(),
                                  end_words(outcome.end));
         }
@@ -193,14 +194,13 @@ catalog_options channels_gatherer_options(const channels_options& options) {
     catalog_options out;
     out.nit_other = options.all_networks;
     out.text.halfwidth = options.halfwidth;
-    out.text.symbols =
-        options.symbols == symbol_choice::brackets ? arib_symbols::brackets : arib_symbols::unicode;
+    out.text.symbols = options.symbols;
     return out;
 }
 
 packet_source_options channels_source_options(const channels_options& options) {
     packet_source_options out;
-    out.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    out.checked_pids = {network_information_pid, service_description_pid};
     out.max_bytes = options.max_bytes;
     out.time_limit = std::chrono::milliseconds(options.timeout_ms);
     return out;
@@ -261,17 +261,22 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         catalog_gatherer_end_recording(gatherer, source.packet_size > 0 ? source.packet_size : -1,
                                        source.packets_delivered, source.bytes_read);
         // A source that has not ended was left in the packet that completed the recording's tables.
-        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none});
+        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
+                            table_packets_of(source)});
+        table_packets_report(err, path, outcomes.back().tables);
     }
-    const catalog listed = catalog_build(gatherer);
-    channels_print(listed, options, out);
-    if (listed.complete) {
-        return channels_status_complete;
-    }
-    if (!options.quiet) {
+    const catalog listed = channels_filter(catalog_build(gatherer), channel_filter_of(options));
+    const int status = listed.complete ? channels_status_complete : channels_status_incomplete;
+    if (!listed.complete && !options.quiet) {
         report_incomplete(err, outcomes, listed);
     }
-    return channels_status_incomplete;
+    if (!options.output.empty()) {
+        return output_file_finish(
+            options, status, channel_listing_empty(listed, options.format),
+            [&](FILE* to) { channels_print(listed, options, to); }, err);
+    }
+    channels_print(listed, options, out);
+    return status;
 }
 
 int channels_main(int argc, char** argv) {

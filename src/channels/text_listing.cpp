@@ -9,6 +9,7 @@
 #include "channels/listing_words.h"
 #include "channels/output_escapes.h"
 #include "channels/service_type.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -27,19 +28,13 @@ constexpr std::array<int, 3> row_indent{0, 2, 6};
 // most (20 full-width characters).
 constexpr int64_t column_width_limit = 40;
 
-// "16400 (0x4010)": an identifier in decimal, then in the hexadecimal that tables print.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
-
 // The marks of a network's NIT: where it came from and whether it is whole.
 std::string nit_marks(const catalog_network& network) {
     if (network.nit.table_id < 0) {
         return "no NIT";
     }
-    std::string marks = network.nit.table_id == 0x41 ? "NIT other" : "";
+    std::string marks =
+        network.nit.table_id == network_information_other_table_id ? "NIT other" : "";
     if (!network.nit.complete) {
         marks += marks.empty() ? "NIT incomplete" : ", incomplete";
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "si/run_mode.h"
+
 // What a run of the program came to; satsi_exit_status gives each its exit status.
 enum class run_outcome {
     scanned,         // a scan ran, whatever it found and however it ended
@@ -36,9 +38,9 @@ constexpr int satsi_exit_status(run_outcome outcome) {
     return exit_status_failure;
 }
 
-// Sets up the reader, both stages for run_mode and the shared table, then scans file, writing
+// Sets up the reader, both stages for the mode and the shared table, then scans file, writing
 // the lines to out.
-void satsi_scan(FILE* file, int32_t run_mode, FILE* out);
+void satsi_scan(FILE* file, run_mode mode, FILE* out);
 
 // Runs the program on its command line, writing everything to out, and flushes out; returns what
 // the run came to.

@@ -16,9 +16,13 @@ std::string format_pattern(const std::string& format) {
     std::string pattern;
     for (size_t at = 0; at < format.size(); ++at) {
         const char c = format[at];
-        if (c == '%' && at + 1 < format.size()) {
+        if (c == '%') {
+            // Flags, width and length, then the conversion's letter.
+            at = format.find_first_not_of("0123456789.-+ #hljzt", at + 1);
             pattern += ".+";
-            ++at;
+            if (at == std::string::npos) {
+                break;
+            }
         } else if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
             pattern += std::string("\\") + c;
         } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST(channels_options, defaults_with_files_in_order_and_dash_for_standard_input)
     EXPECT_EQ(o.format, output_format::text);
     EXPECT_FALSE(o.all_networks);
     EXPECT_FALSE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::unicode);
+    EXPECT_EQ(o.symbols, arib_symbols::unicode);
     EXPECT_EQ(o.types, service_type_set_broadcast());
     EXPECT_EQ(o.max_bytes, 0u);
     EXPECT_EQ(o.timeout_ms, 0);
@@ -73,7 +74,7 @@ TEST(channels_options, every_option_in_long_and_short_forms_and_after_the_files)
     EXPECT_EQ(o.format, output_format::json);
     EXPECT_TRUE(o.all_networks);
     EXPECT_TRUE(o.halfwidth);
-    EXPECT_EQ(o.symbols, symbol_choice::brackets);
+    EXPECT_EQ(o.symbols, arib_symbols::brackets);
     EXPECT_TRUE(o.types.test(0x01) && o.types.test(0xC0) && o.types.test(0xA3));
     EXPECT_FALSE(o.types.test(0x02));
     EXPECT_EQ(o.max_bytes, uint64_t{64} << 20);
@@ -158,25 +159,18 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
 }
 
 TEST(byte_count_and_timeout, read_suffixes_and_round_up_to_milliseconds) {
-    uint64_t bytes = 0;
-    EXPECT_TRUE(byte_count_parse("188", bytes));
-    EXPECT_EQ(bytes, 188u);
-    EXPECT_TRUE(byte_count_parse("3K", bytes));
-    EXPECT_EQ(bytes, 3072u);
-    EXPECT_TRUE(byte_count_parse("2G", bytes));
-    EXPECT_EQ(bytes, uint64_t{2} << 30);
-    EXPECT_FALSE(byte_count_parse("", bytes));
-    EXPECT_FALSE(byte_count_parse("12 ", bytes));
-    EXPECT_FALSE(byte_count_parse("1KB", bytes));
+    EXPECT_EQ(byte_count_parse("188"), 188u);
+    EXPECT_EQ(byte_count_parse("3K"), 3072u);
+    EXPECT_EQ(byte_count_parse("2G"), uint64_t{2} << 30);
+    EXPECT_EQ(byte_count_parse(""), std::nullopt);
+    EXPECT_EQ(byte_count_parse("12 "), std::nullopt);
+    EXPECT_EQ(byte_count_parse("1KB"), std::nullopt);
 
-    int64_t ms = 0;
-    EXPECT_TRUE(timeout_parse("0.0001", ms));
-    EXPECT_EQ(ms, 1);
-    EXPECT_TRUE(timeout_parse("30", ms));
-    EXPECT_EQ(ms, 30000);
-    EXPECT_FALSE(timeout_parse("-1", ms));
-    EXPECT_FALSE(timeout_parse("5s", ms));
-    EXPECT_FALSE(timeout_parse("31536000", ms));
+    EXPECT_EQ(timeout_parse("0.0001"), 1);
+    EXPECT_EQ(timeout_parse("30"), 30000);
+    EXPECT_EQ(timeout_parse("-1"), std::nullopt);
+    EXPECT_EQ(timeout_parse("5s"), std::nullopt);
+    EXPECT_EQ(timeout_parse("31536000"), std::nullopt);
 }
 
 TEST(service_types, words_and_the_sets_a_list_names) {
@@ -192,16 +186,44 @@ TEST(service_types, words_and_the_sets_a_list_names) {
     }
     EXPECT_EQ(broadcast.count(), 7u);
 
-    service_type_set set;
-    ASSERT_TRUE(service_type_set_parse("radio,192,0xa4", set));
-    EXPECT_EQ(set.count(), 5u);
-    EXPECT_TRUE(set.test(0xC0) && set.test(0xA4) && set.test(0x02));
-    ASSERT_TRUE(service_type_set_parse("all", set));
-    EXPECT_EQ(set.count(), 256u);
+    const std::optional<service_type_set> listed = service_type_set_parse("radio,192,0xa4");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->count(), 5u);
+    EXPECT_TRUE(listed->test(0xC0) && listed->test(0xA4) && listed->test(0x02));
+    const std::optional<service_type_set> all = service_type_set_parse("all");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->count(), 256u);
     for (const char* bad : {"", ",", "radio,", "0x", "256", "Television", "1 "}) {
-        service_type_set unchanged;
-        unchanged.set(7);
-        EXPECT_FALSE(service_type_set_parse(bad, unchanged)) << bad;
-        EXPECT_EQ(unchanged.count(), 1u);
+        EXPECT_EQ(service_type_set_parse(bad), std::nullopt) << bad;
     }
+}
+
+TEST(channels_options, filters_and_the_output_file) {
+    const parsed p = parse({"--free-only", "--network=7", "-o", "ch.yml", "--network=0x0010",
+                            "--allow-incomplete", "a.ts", "--output=channels.yml"});
+    ASSERT_TRUE(p.line.run) << p.err;
+    const channels_options& o = p.line.options;
+    EXPECT_TRUE(o.free_only);
+    EXPECT_EQ(o.network_ids, (std::vector<int32_t>{7, 16}));
+    EXPECT_EQ(o.output, "channels.yml"); // the last one given
+    EXPECT_TRUE(o.allow_incomplete);
+    EXPECT_FALSE(o.types_given);
+    EXPECT_TRUE(parse({"--types=all", "a.ts"}).line.options.types_given);
+    const channels_options defaults = parse({"a.ts"}).line.options;
+    EXPECT_FALSE(defaults.free_only || defaults.allow_incomplete || defaults.types_given);
+    EXPECT_TRUE(defaults.network_ids.empty());
+    EXPECT_EQ(defaults.output, "");
+
+    for (const char* value : {"0", "65535", "0xFFFF", "0X7fe1"}) {
+        EXPECT_TRUE(parse({std::string("--network=") + value, "a"}).line.run) << value;
+    }
+    for (const char* value : {"65536", "0x10000", "-1", "+7", "0x", "7a", " 7", ""}) {
+        const parsed bad = parse({std::string("--network=") + value, "a"});
+        EXPECT_FALSE(bad.line.run) << value;
+        EXPECT_EQ(bad.err, "satsi-channels: invalid value '" + std::string(value) +
+                               "' for --network (a network_id from 0 to 65535)\n"
+                               "Try 'satsi-channels --help' for more information.\n");
+    }
+    EXPECT_EQ(parse({"a", "-o"}).err, "satsi-channels: option requires an argument -- 'o'\n"
+                                      "Try 'satsi-channels --help' for more information.\n");
 }

@@ -73,12 +73,13 @@ void add_nulls(sb::stream& out, int count) {
 sb::bytes bs_stream(bool with_second_sdt = true) {
     sb::stream out;
     add_nulls(out, 10);
-    out.add_section(nit_pid, bs_nit());
+    out.add_section(network_information_pid, bs_nit());
     add_nulls(out, 100);
-    out.add_section(sdt_pid, bs_sdt(0x4010, {tv_service(101, "One"), tv_service(102, "Two")}));
+    out.add_section(service_description_pid,
+                    bs_sdt(0x4010, {tv_service(101, "One"), tv_service(102, "Two")}));
     add_nulls(out, 100);
     if (with_second_sdt) {
-        out.add_section(sdt_pid, bs_sdt(0x4011, {tv_service(103, "Three")}));
+        out.add_section(service_description_pid, bs_sdt(0x4011, {tv_service(103, "Three")}));
     }
     add_nulls(out, 100);
     return out.data;
@@ -96,12 +97,12 @@ sb::bytes terrestrial_stream(int network_id, int uhf_channel, int service_id,
     const std::vector<sb::nit_entry> entries{
         {network_id, network_id, sb::descriptor(0xFA, delivery_body)}};
     sb::stream out;
-    out.add_section(nit_pid, sb::nit_section(network_id, entries));
+    out.add_section(network_information_pid, sb::nit_section(network_id, entries));
     add_nulls(out, 20);
     sb::section_fields sdt;
     sdt.table_id = 0x42;
     sdt.table_id_extension = network_id;
-    out.add_section(sdt_pid,
+    out.add_section(service_description_pid,
                     sb::sdt_section(sdt, network_id,
                                     std::vector<sb::sdt_service>{tv_service(service_id, name)}));
     add_nulls(out, 20);
@@ -217,7 +218,7 @@ TEST(channels_command, json_gives_null_for_what_a_tiny_input_does_not_give) {
     sb::stream one_packet;
     one_packet.add_null();
     sb::stream nit_only;
-    nit_only.add_section(nit_pid, bs_nit());
+    nit_only.add_section(network_information_pid, bs_nit());
     add_nulls(nit_only, 10);
     const sb::bytes stream = bs_stream();
     struct case_t {

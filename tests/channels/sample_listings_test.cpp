@@ -3,15 +3,21 @@
 // process, the TSV's header and row count, the channel list as YAML, and the M2TS and 204-byte
 // copies giving the listing of the BS recording.
 //
-// The expected files are the program's own output, checked by eye when they were written:
-//   cd build && ./satsi-channels [OPTIONS] FILE... > ../tests/channels/expected/NAME.FORMAT
-// with the options and files of the table below.
+// The expected files are the program's own output, checked by eye when they were written. After
+// a deliberate change of a listing, or a run added to the table below, write them all again and
+// read the difference:
+//   cmake --build build --target regenerate-channel-listings
+//   git diff tests/channels/expected/
+// The target runs this test with SATSI_REGENERATE_EXPECTED=1, which writes each listing to its
+// file instead of comparing it; the runs' statuses and messages are checked all the same.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -305,16 +311,32 @@ TEST(sample_listings, json_document_holds_every_field_of_the_catalogue) {
     }
 }
 
+// True when the run writes the expected files instead of comparing with them.
+bool regenerating_expected() {
+    const char* value = std::getenv("SATSI_REGENERATE_EXPECTED");
+    return value != nullptr && std::string(value) == "1";
+}
+
 TEST(sample_listings, every_format_of_every_sample_prints_the_expected_bytes) {
+    const bool regenerate = regenerating_expected();
     for (const sample_run& run : sample_runs) {
         for (const format_t& format : formats) {
             SCOPED_TRACE(std::string(run.name) + "." + format.extension);
-            const std::string expected = sb::read_file(std::string(SATSI_CHANNELS_EXPECTED_DIR) +
-                                                       "/" + run.name + "." + format.extension);
-            ASSERT_FALSE(expected.empty());
+            const std::string path =
+                std::string(SATSI_CHANNELS_EXPECTED_DIR) + "/" + run.name + "." + format.extension;
             const channels_outcome outcome = run_sample(run, format.option);
             EXPECT_EQ(outcome.status, run.status) << outcome.err;
             EXPECT_EQ(outcome.err, "");
+            if (regenerate) {
+                // Only a run that ended as the table says is written.
+                if (outcome.status == run.status && outcome.err.empty() && !outcome.out.empty()) {
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(outcome.out.data());
+                    EXPECT_TRUE(sb::write_file(path, std::span(bytes, outcome.out.size()))) << path;
+                }
+                continue;
+            }
+            const std::string expected = sb::read_file(path);
+            ASSERT_FALSE(expected.empty());
             EXPECT_EQ(outcome.out, expected);
         }
     }
