@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "channels/channels_messages.h"
+
 namespace {
 
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
@@ -56,8 +58,8 @@ constexpr option long_options[] = {
 // Writes "satsi-channels: " and the message, then the pointer to --help; returns the status of
 // a usage error.
 int usage_error(FILE* err, const std::string& message) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", channels_program_name,
-                 message.c_str(), channels_program_name);
+    channels_message_put(err, "%s", message.c_str());
+    std::fprintf(err, "%s\n", message_usage_hint);
     return 1;
 }
 
@@ -95,16 +97,16 @@ std::string option_spelling(int code) {
 
 // The message for a value that the option does not take.
 std::string invalid_value(int code, const char* value, const char* expected) {
-    return "invalid value '" + std::string(value) + "' for " + option_spelling(code) + " (" +
-           expected + ")";
+    return channels_message_text(message_invalid_value, value, option_spelling(code).c_str(),
+                                 expected);
 }
 
 // The message for an option given without its value; word is the argument that held it.
 std::string missing_argument(std::string_view word, int code) {
     if (word.substr(0, 2) == "--") {
-        return "option '" + std::string(word) + "' requires an argument";
+        return channels_message_text(message_requires_argument, std::string(word).c_str());
     }
-    return "option requires an argument -- '" + std::string(1, static_cast<char>(code)) + "'";
+    return channels_message_text(message_requires_argument_short, code);
 }
 
 // The message for an option that getopt_long refused: unknown (code 0 for a long one, the
@@ -112,14 +114,14 @@ std::string missing_argument(std::string_view word, int code) {
 // value). word is the argument last read.
 std::string refused_option(std::string_view word, int code) {
     if (code == 0) {
-        return "unrecognized option '" + std::string(word) + "'";
+        return channels_message_text(message_unrecognized_option, std::string(word).c_str());
     }
     const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;
     if (code >= 256 || known_short) {
-        return "option '" + std::string(word.substr(0, word.find('='))) +
-               "' doesn't allow an argument";
+        return channels_message_text(message_no_argument_allowed,
+                                     std::string(word.substr(0, word.find('='))).c_str());
     }
-    return "invalid option -- '" + std::string(1, static_cast<char>(code)) + "'";
+    return channels_message_text(message_invalid_option, code);
 }
 
 } // namespace
@@ -203,8 +205,9 @@ void channels_options_print_help(FILE* out) {
                "      --symbols=STYLE    ARIB's additional symbols as unicode (default) or\n"
                "                         brackets\n"
                "      --types=LIST       only these service types, separated by commas: numbers\n"
-               "                         (1, 0xA1) or television, radio, data, all (default all;\n"
-               "                         for tuner software's formats television,radio)\n"
+               "                         (1, 0xA1) or television (tv), radio, data, all\n"
+               "                         (default all; for tuner software's formats\n"
+               "                         television,radio)\n"
                "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
                "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
                "  -o, --output=FILE      write the list to FILE, replacing it only with a whole,\n"
@@ -212,7 +215,8 @@ void channels_options_print_help(FILE* out) {
                "      --allow-incomplete with -o, write an incomplete list too\n"
                "      --max-bytes=N      read at most N bytes of each FILE (N may end in K, M\n"
                "                         or G: KiB, MiB, GiB)\n"
-               "      --timeout=SECONDS  read each FILE for at most SECONDS\n"
+               "      --timeout=SECONDS  read each FILE for at most SECONDS (below 31536000,\n"
+               "                         a year)\n"
                "  -q, --quiet            no progress line and no account of what is missing\n"
                "      --progress         a progress line on standard error, whatever it is\n"
                "      --no-progress      no progress line\n"
@@ -317,7 +321,8 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             if (const std::optional<int64_t> timeout_ms = timeout_parse(optarg)) {
                 options.timeout_ms = *timeout_ms;
             } else {
-                result.status = usage_error(err, invalid_value(code, optarg, "seconds above 0"));
+                result.status = usage_error(
+                    err, invalid_value(code, optarg, "seconds above 0 and below 31536000, a year"));
                 return result;
             }
             break;
@@ -336,7 +341,7 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             channels_options_print_help(out);
             return result;
         case option_version:
-            std::fprintf(out, "satsi-channels %s\n", SATSI_VERSION);
+            std::fprintf(out, "%s %s\n", channels_program_name, SATSI_VERSION);
             return result;
         case ':':
             result.status = usage_error(err, missing_argument(argv[optind - 1], optopt));
@@ -353,7 +358,7 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
         options.files.emplace_back(argv[index]);
     }
     if (options.files.empty()) {
-        result.status = usage_error(err, "no FILE given");
+        result.status = usage_error(err, message_no_file);
         return result;
     }
     result.run = true;

@@ -14,9 +14,6 @@
 
 enum class progress_choice { automatic, on, off };
 
-// The name the program writes in front of its messages.
-inline constexpr const char* channels_program_name = "satsi-channels";
-
 struct channels_options {
     const output_format* format = &output_formats()[0]; // an entry of the table of formats
     channel_style style = channel_style::recpt1;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "channels/channel_filter.h"
+#include "channels/channels_messages.h"
 #include "channels/listing_words.h"
 #include "channels/output_file.h"
 #include "channels/progress_line.h"
+#include "channels/quoted_name.h"
 #include "channels/table_packets.h"
 #include "ts/broadcast_constants.h"
 
@@ -55,32 +57,35 @@ bool progress_wanted(const channels_options& options, const packet_source& sourc
 const char* end_words(packet_source_end end) {
     switch (end) {
     case packet_source_end::byte_limit:
-        return "the byte bound (--max-bytes) was reached";
+        return message_byte_bound;
     case packet_source_end::time_limit:
-        return "the time bound (--timeout) was reached";
+        return message_time_bound;
     case packet_source_end::none:
     case packet_source_end::end_of_input:
     case packet_source_end::read_error:
         break;
     }
-    return "the input ended";
+    return message_end_of_input;
 }
 
 // Writes one line of the account of what is missing.
 void put_missing(FILE* err, const std::string& what) {
-    std::fprintf(err, "%s: missing: %s\n", channels_program_name, what.c_str());
+    channels_message_put(err, message_missing, what.c_str());
 }
 
-// "NIT network 6 (0x0006) section 1", "SDT of transport stream 16401 (0x4011) section 2".
+// "NIT of network 6 (0x0006), section 1", "SDT of transport stream 16401 (0x4011) of original
+// network 4 (0x0004), section 2".
 std::string missing_section_words(const catalog_missing_section& section) {
     const bool nit = section.table_id == network_information_table_id ||
                      section.table_id == network_information_other_table_id;
-    std::string words = nit ? "NIT of network " : "SDT of transport stream ";
-    words += id_words(section.table_id_extension);
-    if (!nit) {
-        words += " of original network " + id_words(section.original_network_id);
+    const std::string table = id_words(section.table_id_extension);
+    if (nit) {
+        return channels_message_text(message_missing_nit_section, table.c_str(),
+                                     section.section_number);
     }
-    return words + ", section " + std::to_string(section.section_number);
+    return channels_message_text(message_missing_sdt_section, table.c_str(),
+                                 id_words(section.original_network_id).c_str(),
+                                 section.section_number);
 }
 
 // Writes why each file's reading stopped short, then every item the catalogue lacks.
@@ -89,23 +94,24 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
     for (const file_outcome& outcome : outcomes) {
         // An input read to its end without the tables' packets has had its own line already.
         if (!outcome.complete && !table_packets_lacking(outcome.tables)) {
-            std::fprintf(err, "%s: %s: %s before the catalogue was complete\n",
-                         channels_program_name, outcome.path.c_str(), end_words(outcome.end));
+            channels_message_put(err, message_stopped_short, quoted_name(outcome.path).c_str(),
+                                 end_words(outcome.end));
         }
     }
     const catalog_missing& missing = listed.missing;
     if (missing.nit_actual) {
-        put_missing(err, "the NIT actual");
+        put_missing(err, message_missing_nit_actual);
     }
     if (missing.nit_other) {
-        put_missing(err, "a NIT other");
+        put_missing(err, message_missing_nit_other);
     }
     for (const catalog_missing_section& section : missing.nit_sections) {
         put_missing(err, missing_section_words(section));
     }
     for (const catalog_missing_sdt& sdt : missing.sdts) {
-        put_missing(err, "the SDT of transport stream " + id_words(sdt.transport_stream_id) +
-                             " of network " + id_words(sdt.network_id));
+        put_missing(err, channels_message_text(message_missing_sdt,
+                                               id_words(sdt.transport_stream_id).c_str(),
+                                               id_words(sdt.network_id).c_str()));
     }
     for (const catalog_missing_section& section : missing.sdt_sections) {
         put_missing(err, missing_section_words(section));
@@ -115,8 +121,8 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
 // Writes "satsi-channels: FILE: reason" for a source that could not be opened or read; returns
 // the status of that error.
 int report_source_error(FILE* err, const packet_source& source) {
-    std::fprintf(err, "%s: %s: %s\n", channels_program_name, source.error.path.c_str(),
-                 source.error.message.c_str());
+    channels_message_put(err, message_source_error, quoted_name(source.error.path).c_str(),
+                         source.error.message.c_str());
     return channels_status_error;
 }
 
@@ -134,6 +140,48 @@ bool write_all(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(wrote);
     }
     return true;
+}
+
+// The descriptor behind the listing's stream, and the error that ended its writing.
+struct listing_sink {
+    int fd = STDOUT_FILENO;
+    int error = 0; // errno of the first write that failed; then nothing more is written
+};
+
+// The stream's write function: all of size bytes, retried on EINTR, or -1 once a write failed.
+ssize_t listing_sink_write(void* cookie, const char* data, size_t size) {
+    listing_sink& sink = *static_cast<listing_sink*>(cookie);
+    if (sink.error == 0 && !write_all(sink.fd, data, size)) {
+        sink.error = errno;
+    }
+    return sink.error == 0 ? static_cast<ssize_t>(size) : -1;
+}
+
+// The buffer of the listing's stream, given so that opening it allocates nothing large.
+char listing_buffer[size_t{1} << 16];
+
+// Runs the command once its options are read: the listing is written to standard output as it
+// is made, through a stream whose failed write is kept, so that its errno is the one told.
+int channels_main_run(const channels_options& options) {
+    listing_sink sink;
+    const cookie_io_functions_t functions{nullptr, listing_sink_write, nullptr, nullptr};
+    FILE* out = fopencookie(&sink, "w", functions);
+    if (out == nullptr) {
+        channels_message_put(stderr, message_out_of_memory);
+        return channels_status_error;
+    }
+    std::setvbuf(out, listing_buffer, _IOFBF, sizeof listing_buffer);
+    int status = channels_run(options, out, stderr);
+    std::fclose(out);
+    if (sink.error != 0) {
+        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
+        // status tells it, no message does.
+        if (sink.error != EPIPE) {
+            channels_message_put(stderr, message_output_error, std::strerror(sink.error));
+        }
+        status = channels_status_error;
+    }
+    return status;
 }
 
 } // namespace
@@ -157,7 +205,8 @@ packet_source_options channels_source_options(const channels_options& options) {
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err) {
     progress_line progress;
     if (progress_err != nullptr) {
-        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source));
+        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
+                            source.has_deadline ? std::optional(source.deadline) : std::nullopt);
     }
     int32_t got = 0;
     while ((got = packet_source_next(source)) > 0) {
@@ -199,8 +248,9 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         if (!channels_read_source(gatherer, source, progress)) {
             return report_source_error(err, source);
         }
-        catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
-                                       source.bytes_read);
+        // A source that found no packet size has 0 for it; the catalogue has -1 for unknown.
+        catalog_gatherer_end_recording(gatherer, source.packet_size > 0 ? source.packet_size : -1,
+                                       source.packets_delivered, source.bytes_read);
         // A source that has not ended was left in the packet that completed the recording's tables.
         outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
                             table_packets_of(source)});
@@ -222,37 +272,20 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
 
 int channels_main(int argc, char** argv) {
     const channels_command_line line = channels_options_parse(argc, argv, stdout, stderr);
-    if (!line.run) {
-        // The help or version text that could not be written is an error like a listing's.
-        if (line.status == 0 && std::fflush(stdout) != 0) {
-            if (errno != EPIPE) {
-                std::fprintf(stderr, "%s: standard output: %s\n", channels_program_name,
-                             std::strerror(errno));
-            }
-            return channels_status_error;
-        }
-        return line.status;
+    if (line.run) {
+        return channels_main_run(line.options);
     }
-    // The listing is made in memory and written at once: nothing half-made reaches standard
-    // output, and a write error is seen where it happens.
-    char* listing = nullptr;
-    size_t listing_size = 0;
-    FILE* memory = open_memstream(&listing, &listing_size);
-    if (memory == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", channels_program_name, std::strerror(errno));
+    // The help or version text that could not be written is an error like a listing's.
+    if (line.status == 0 && std::fflush(stdout) != 0) {
+        if (errno != EPIPE) {
+            channels_message_put(stderr, message_output_error, std::strerror(errno));
+        }
         return channels_status_error;
     }
-    int status = channels_run(line.options, memory, stderr);
-    std::fclose(memory);
-    if (!write_all(STDOUT_FILENO, listing, status == channels_status_error ? 0 : listing_size)) {
-        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
-        // status tells it, no message does.
-        if (errno != EPIPE) {
-            std::fprintf(stderr, "%s: standard output: %s\n", channels_program_name,
-                         std::strerror(errno));
-        }
-        status = channels_status_error;
-    }
-    std::free(listing);
-    return status;
+    return line.status;
+}
+
+void channels_out_of_memory() {
+    channels_message_put(stderr, message_out_of_memory);
+    _exit(channels_status_error);
 }

@@ -35,3 +35,8 @@ int channels_run(const channels_options& options, FILE* out, FILE* err);
 
 // The whole command on its command line, writing to standard output and standard error.
 int channels_main(int argc, char** argv);
+
+// Ends the process at once with "satsi-channels: out of memory" and status 1: the new-handler
+// of the command, so that no allocation that fails can end it by abort's signal, and nothing
+// the listing's stream still holds is written.
+[[noreturn]] void channels_out_of_memory();

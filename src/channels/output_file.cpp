@@ -9,9 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "channels/channels_messages.h"
 #include "channels/channels_options.h"
 #include "channels/channels_run.h"
-#include "channels/output_messages.h"
+#include "channels/quoted_name.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ mode_t new_file_mode() {
 
 // Writes the error line about path, which is left as it was or, new, not written.
 void report_kept(FILE* err, const std::string& path, bool existed, const std::string& why) {
-    std::fprintf(err, "%s: ", channels_program_name);
-    std::fprintf(err, message_output_kept, path.c_str(),
-                 existed ? message_output_existing : message_output_new, why.c_str());
+    channels_message_put(err, message_output_kept, quoted_name(path).c_str(),
+                         existed ? message_output_existing : message_output_new, why.c_str());
 }
 
 // True when path names the same file as one of the inputs ("-" for standard input).

@@ -1,8 +1,8 @@
 #include "channels/table_packets.h"
 
 #include "catalog/catalog_gatherer.h"
-#include "channels/channels_options.h"
-#include "channels/output_messages.h"
+#include "channels/channels_messages.h"
+#include "channels/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
@@ -31,15 +31,13 @@ void table_packets_report(FILE* err, const std::string& path, const table_packet
         return;
     }
     if (found.packets == 0) {
-        std::fprintf(err, "%s: ", channels_program_name);
-        std::fprintf(err, message_no_packets, path.c_str());
+        channels_message_put(err, message_no_packets, quoted_name(path).c_str());
         return;
     }
     const char* lacking = !found.nit && !found.sdt ? message_no_nit_or_sdt_pid
                           : !found.nit             ? message_no_nit_pid
                                                    : message_no_sdt_pid;
-    std::fprintf(err, "%s: ", channels_program_name);
-    std::fprintf(err, message_no_table_packets, path.c_str(),
-                 static_cast<unsigned long long>(found.packets), found.packets == 1 ? "" : "s",
-                 lacking);
+    channels_message_put(err, message_no_table_packets, quoted_name(path).c_str(),
+                         static_cast<unsigned long long>(found.packets),
+                         found.packets == 1 ? "" : "s", lacking);
 }

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <cstdlib>
 
 namespace {
 
@@ -35,22 +35,25 @@ ssize_t output_stream_write(void* cookie, const char* data, size_t size) {
 
 // Frees the cookie; the descriptor belongs to the caller (standard output) and stays open.
 int output_stream_close(void* cookie) {
-    delete static_cast<output_stream_cookie*>(cookie);
+    std::free(cookie);
     return 0;
 }
 
 } // namespace
 
 FILE* output_stream_open(int fd) {
-    auto* cookie = new (std::nothrow) output_stream_cookie{fd, {}};
+    // malloc, not nothrow new: libstdc++'s nothrow new catches a bad_alloc, and with too little
+    // memory for the exception itself that ends the process in std::terminate.
+    auto* cookie = static_cast<output_stream_cookie*>(std::malloc(sizeof(output_stream_cookie)));
     if (cookie == nullptr) {
         return nullptr;
     }
+    cookie->fd = fd;
     const cookie_io_functions_t functions{nullptr, output_stream_write, nullptr,
                                           output_stream_close};
     FILE* stream = fopencookie(cookie, "w", functions);
     if (stream == nullptr) {
-        delete cookie;
+        std::free(cookie);
         return nullptr;
     }
     // Buffered as glibc buffers stdout, so that the output comes in the same writes: by line on

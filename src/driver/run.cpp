@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 
@@ -68,8 +69,10 @@ run_outcome satsi_run_scan(int argc, char** argv, FILE* out) {
         file = nullptr;
     }
     if (file == nullptr) {
-        std::fputs("file open error.\n", out);
-        return run_outcome::file_not_opened;
+        // The stream's own record is the one allocation of a run: without room for it the
+        // file may well be there.
+        std::fputs(errno == ENOMEM ? "memory allocation error.\n" : "file open error.\n", out);
+        return errno == ENOMEM ? run_outcome::out_of_memory : run_outcome::file_not_opened;
     }
     const std::optional<run_mode> mode = run_mode_of_number(
         argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default);

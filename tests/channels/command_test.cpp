@@ -154,6 +154,9 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
     const case_t cases[] = {
         {{dir + "/none.ts"}, "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
         {{dir}, "satsi-channels: " + dir + ": Is a directory\n"},
+        // A name that would split the line or reach the terminal raw is quoted.
+        {{dir + "/a\nb\x1B.ts"},
+         "satsi-channels: '" + dir + "/a'$'\\n''b'$'\\033''.ts': No such file or directory\n"},
         // A good file first: still no listing, nothing half-made is shown.
         {{good, dir + "/none.ts"},
          "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
@@ -170,6 +173,80 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(channels_command, running_out_of_memory_ends_it_with_a_message_and_status_1) {
+    if (sb::built_with_address_sanitizer()) {
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit a small address space";
+    }
+    const std::string path = file_of(bs_stream());
+    // From an address space too small for the loader up: every limit that lets the program
+    // start ends it with a listing or the one message, never with abort's signal.
+    bool ran_out = false;
+    for (int kib = 4096; kib < 65536; kib += 16) {
+        const sb::run_output run =
+            sb::run_program("/usr/bin/prlimit", {"--as=" + std::to_string(kib * 1024), "--",
+                                                 SATSI_CHANNELS_BINARY, "-f", "json", path});
+        if (run.status == 127) {
+            continue; // the loader could not map the libraries
+        }
+        SCOPED_TRACE(kib);
+        if (run.status == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+            break;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "satsi-channels: out of memory\n");
+        EXPECT_EQ(run.out, "");
+        ran_out = true;
+    }
+    EXPECT_TRUE(ran_out);
+}
+
+// The paths of every number below zero in document: the sentinels of the model that a field the
+// recording does not give must not leak as (ARIB's fields are all unsigned).
+void collect_negative(const nlohmann::json& value, const std::string& path,
+                      std::vector<std::string>& found) {
+    if (value.is_number() && value.get<double>() < 0) {
+        found.push_back(path);
+    }
+    for (auto item = value.begin(); value.is_structured() && item != value.end(); ++item) {
+        collect_negative(*item, path + "/" + (value.is_object() ? item.key() : "[]"), found);
+    }
+}
+
+TEST(channels_command, json_gives_null_for_what_a_tiny_input_does_not_give) {
+    sb::stream one_packet;
+    one_packet.add_null();
+    sb::stream nit_only;
+    nit_only.add_section(network_information_pid, bs_nit());
+    add_nulls(nit_only, 10);
+    const sb::bytes stream = bs_stream();
+    struct case_t {
+        const char* name;
+        sb::bytes data;
+        bool packet_size_found;
+    };
+    const case_t cases[] = {
+        {"empty", {}, false},
+        {"100 bytes", sb::bytes(100, 0x47), false},
+        {"no sync byte", sb::bytes(188 * 8, 0x00), false},
+        {"one packet", one_packet.data, true},
+        {"half a packet", sb::bytes(stream.begin(), stream.begin() + 94), false},
+        {"a NIT and no SDT", nit_only.data, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const channels_outcome run = run_channels({"-f", "json", file_of(c.data)});
+        EXPECT_EQ(run.status, 2) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        const nlohmann::json expected_size = c.packet_size_found ? nlohmann::json(188) : nullptr;
+        EXPECT_EQ(document["statistics"]["packet_size"], expected_size);
+        EXPECT_EQ(document["recordings"][0]["packet_size"], expected_size);
+        std::vector<std::string> negative;
+        collect_negative(document, "", negative);
+        EXPECT_TRUE(negative.empty()) << negative.front();
     }
 }
 

@@ -204,6 +204,41 @@ cable network 65534 (0xFFFE)  no NIT
 )");
 }
 
+TEST(text_listing, a_name_too_wide_for_a_column_breaks_the_alignment_of_its_own_row_only) {
+    const catalog listed = fixture();
+    const std::string text = printed([&](FILE* out) { text_listing_print(listed, {}, out); });
+    struct case_t {
+        std::string name;
+        std::string row; // the new row as written
+    };
+    const std::string wide(250, 'W');
+    const std::string full_width = "ＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸ"; // 40 columns
+    const case_t cases[] = {
+        {wide, "       104  television  " + wide + "  星見放送\n"},
+        {full_width + "Y", "       104  television  " + full_width + "Y  星見放送\n"},
+        // As wide as the bound: it widens the column of every service row.
+        {full_width, ""},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog widened = fixture();
+        std::vector<catalog_service>& services = widened.networks[0].transport_streams[0].services;
+        services.insert(services.begin() + 2, service_of(104, 0x01, c.name, "星見放送"));
+        const std::string wider = printed([&](FILE* out) { text_listing_print(widened, {}, out); });
+        if (c.row.empty()) {
+            EXPECT_NE(wider.find("       101  television  星見ハイビジョン" + std::string(24, ' ') +
+                                 "  星見放送\n"),
+                      std::string::npos)
+                << wider;
+            continue;
+        }
+        // Every other row as it was, the new one behind 102.
+        const size_t behind = text.find("       800");
+        ASSERT_NE(behind, std::string::npos);
+        EXPECT_EQ(wider, text.substr(0, behind) + c.row + text.substr(behind));
+    }
+}
+
 TEST(channel_list, per_service_is_yaml_that_reads_back_to_the_chosen_services) {
     const catalog listed = fixture();
     channels_print_options options;

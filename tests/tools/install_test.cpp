@@ -101,13 +101,21 @@ TEST(manual_page, both_pages_render_every_section_without_a_warning) {
     for (const page_t& manual : pages) {
         SCOPED_TRACE(manual.path);
         // -ww turns on every warning; -P-cbu asks grotty for plain text without emphasis.
-        const sb::run_output page =
-            sb::run_program(SATSI_GROFF, {"-man", "-Tutf8", "-ww", "-P-cbu", manual.path});
-        EXPECT_EQ(page.status, 0);
-        EXPECT_EQ(page.err, "");
-        for (const char* heading : manual.headings) {
-            EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos)
-                << heading;
+        // ASCII is what man renders for under LC_ALL=C, with tty-char's fallbacks (<degree>):
+        // a character without one there, a CJK one, is a warning.
+        const std::vector<std::string> renderings[] = {{"-Tutf8"}, {"-Tascii", "-mtty-char"}};
+        for (const std::vector<std::string>& device : renderings) {
+            SCOPED_TRACE(device[0]);
+            std::vector<std::string> args{"-man", "-ww", "-P-cbu"};
+            args.insert(args.end(), device.begin(), device.end());
+            args.emplace_back(manual.path);
+            const sb::run_output page = sb::run_program(SATSI_GROFF, args);
+            EXPECT_EQ(page.status, 0);
+            EXPECT_EQ(page.err, "");
+            for (const char* heading : manual.headings) {
+                EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos)
+                    << heading;
+            }
         }
     }
 }
