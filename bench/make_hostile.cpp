@@ -31,8 +31,8 @@ sb::bytes recording_of(int index) {
     service.service_id = id;
     const std::vector<sb::sdt_service> services = {service};
     sb::stream out;
-    out.add_section(nit_pid, sb::nit_section(id, entries, nit_fields));
-    out.add_section(sdt_pid, sb::sdt_section(sdt_fields, id, services));
+    out.add_section(network_information_pid, sb::nit_section(id, entries, nit_fields));
+    out.add_section(service_description_pid, sb::sdt_section(sdt_fields, id, services));
     return out.data;
 }
 

@@ -37,9 +37,10 @@ void add_nit(tables& out, int table_id, int network_id, const std::vector<int>& 
             entries.push_back({ids[at], network_id, {}});
         }
         out.sections.push_back(
-            {nit_pid, sb::nit_section(network_id, entries,
-                                      fields_of(table_id, network_id, static_cast<int>(number),
-                                                static_cast<int>(count) - 1))});
+            {network_information_pid,
+             sb::nit_section(network_id, entries,
+                             fields_of(table_id, network_id, static_cast<int>(number),
+                                       static_cast<int>(count) - 1))});
     }
 }
 
@@ -62,7 +63,7 @@ tables unserved_stream(long size) {
     }
     add_nit(out, 0x40, bs, ids);
     for (int id = 0; id < k; ++id) {
-        out.sections.push_back({sdt_pid, sdt_of(bs, id, 0, 0, {})});
+        out.sections.push_back({service_description_pid, sdt_of(bs, id, 0, 0, {})});
     }
     return out;
 }
@@ -85,8 +86,9 @@ tables sdt_sub_tables(long size) {
     tables out;
     out.packing = sb::section_packing::packed;
     for (long index = 0; index < k; ++index) {
-        out.sections.push_back({sdt_pid, sdt_of(static_cast<int>(index >> 16 & 0xFFFF),
-                                                static_cast<int>(index & 0xFFFF), 0, 255, {})});
+        out.sections.push_back(
+            {service_description_pid, sdt_of(static_cast<int>(index >> 16 & 0xFFFF),
+                                             static_cast<int>(index & 0xFFFF), 0, 255, {})});
     }
     return out;
 }
@@ -106,8 +108,8 @@ tables many_streams(long size) {
         for (int at = 0; at < per_section; ++at) {
             entries.push_back({(number * per_section + at) & 0xFFFF, bs, {}});
         }
-        out.sections.push_back(
-            {nit_pid, sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
+        out.sections.push_back({network_information_pid,
+                                sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
     }
     return out;
 }
@@ -122,7 +124,8 @@ tables many_services(long size) {
         for (int at = 0; at < per_section; ++at) {
             services[static_cast<size_t>(at)].service_id = (number * per_section + at) & 0xFFFF;
         }
-        out.sections.push_back({sdt_pid, sdt_of(bs, 0x4010, number, last, services)});
+        out.sections.push_back(
+            {service_description_pid, sdt_of(bs, 0x4010, number, last, services)});
     }
     return out;
 }
@@ -146,8 +149,9 @@ tables one_long_name(long size) {
             section.push_back(service);
         }
         const long stream = first / per_section;
-        out.sections.push_back({sdt_pid, sdt_of(static_cast<int>(stream >> 16 & 0xFFFF),
-                                                static_cast<int>(stream & 0xFFFF), 0, 0, section)});
+        out.sections.push_back(
+            {service_description_pid, sdt_of(static_cast<int>(stream >> 16 & 0xFFFF),
+                                             static_cast<int>(stream & 0xFFFF), 0, 0, section)});
     }
     return out;
 }

@@ -70,9 +70,11 @@ void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options
     descriptor found{};
     while (descriptor_loop_next(entry.descriptors, found)) {
         const nit_entry_decoder decode = nit_entry_decoder_for(found.descriptor_tag);
-        std::span<const uint8_t> body;
-        if (decode != nullptr && descriptor_loop_body(entry.descriptors, found, body)) {
-            decode(body, options, stream);
+        if (decode == nullptr) {
+            continue;
+        }
+        if (const auto body = descriptor_loop_body(entry.descriptors, found)) {
+            decode(*body, options, stream);
         }
     }
 }
@@ -92,9 +94,8 @@ network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_op
         while (!network.network_name &&
                descriptor_loop_find(walk.network_descriptors, network_name_descriptor_tag, -1,
                                     found)) {
-            std::span<const uint8_t> body;
-            if (descriptor_loop_body(walk.network_descriptors, found, body)) {
-                network.network_name = catalog_text_convert(body, options);
+            if (const auto body = descriptor_loop_body(walk.network_descriptors, found)) {
+                network.network_name = catalog_text_convert(*body, options);
             }
         }
         nit_transport_stream entry{};
@@ -140,11 +141,12 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
             descriptor header{};
             while (!service.service_descriptor &&
                    descriptor_loop_find(entry.descriptors, service_descriptor_tag, -1, header)) {
-                std::span<const uint8_t> body;
-                if (!descriptor_loop_body(entry.descriptors, header, body)) {
+                const auto body = descriptor_loop_body(entry.descriptors, header);
+                if (!body) {
                     continue;
                 }
-                if (const std::optional<service_descriptor> found = service_descriptor_read(body)) {
+                if (const std::optional<service_descriptor> found =
+                        service_descriptor_read(*body)) {
                     service.service_descriptor = catalog_service_descriptor{
                         found->service_type,
                         catalog_text_convert(found->provider_name, options),

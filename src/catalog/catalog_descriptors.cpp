@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "si/si_values.h"
+#include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
 namespace {
@@ -33,6 +34,14 @@ void add_service_list(std::span<const uint8_t> body, const arib_utf8_options&,
     stream.service_list.insert(stream.service_list.end(), entries.begin(), entries.end());
 }
 
+// Every service id of every partial reception descriptor counts.
+void add_partial_reception(std::span<const uint8_t> body, const arib_utf8_options&,
+                           catalog_transport_stream& stream) {
+    const std::vector<int32_t> service_ids = partial_reception_read(body);
+    stream.partial_reception_service_ids.insert(stream.partial_reception_service_ids.end(),
+                                                service_ids.begin(), service_ids.end());
+}
+
 struct nit_entry_descriptor {
     int32_t descriptor_tag;
     nit_entry_decoder decode;
@@ -52,6 +61,7 @@ constexpr nit_entry_descriptor nit_entry_descriptors[] = {
     {ts_information_descriptor_tag,
      keep_first<&catalog_transport_stream::ts_information_descriptor, ts_information_read>},
     {service_list_descriptor_tag, add_service_list},
+    {partial_reception_descriptor_tag, add_partial_reception},
 };
 
 // The same table indexed by descriptor_tag.
@@ -165,4 +175,14 @@ nit_entry_decoder nit_entry_decoder_for(int32_t descriptor_tag) {
     return descriptor_tag >= 0 && descriptor_tag < 256
                ? decoders_by_tag[static_cast<size_t>(descriptor_tag)]
                : nullptr;
+}
+
+std::vector<int32_t> partial_reception_read(std::span<const uint8_t> body) {
+    std::vector<int32_t> service_ids;
+    byte_cursor fields = byte_cursor_at(byte_view{body}, 0);
+    // An odd byte after the last id is not one.
+    while (byte_cursor_has(fields, 2)) {
+        service_ids.push_back(static_cast<int32_t>(byte_cursor_u16(fields)));
+    }
+    return service_ids;
 }

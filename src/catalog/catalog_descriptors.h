@@ -21,8 +21,6 @@
 #include "si/nit_section.h"
 #include "si/sdt_section.h"
 
-inline constexpr int32_t network_name_descriptor_tag = 0x40;
-
 // The satellite delivery system descriptor's fields; none when the body is under 11 bytes.
 std::optional<satellite_delivery_system>
 satellite_delivery_system_read(std::span<const uint8_t> body);
@@ -54,3 +52,6 @@ using nit_entry_decoder = void (*)(std::span<const uint8_t> body, const arib_utf
 // The decoder of the descriptor_tag from the table by tag; nullptr for a descriptor the
 // catalogue does not keep.
 nit_entry_decoder nit_entry_decoder_for(int32_t descriptor_tag);
+
+// The partial reception descriptor's whole service ids.
+std::vector<int32_t> partial_reception_read(std::span<const uint8_t> body);

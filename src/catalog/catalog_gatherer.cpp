@@ -12,11 +12,6 @@
 
 namespace {
 
-// The shortest sections with every fixed field and the CRC_32: a NIT with its two loop lengths,
-// an SDT with original_network_id and no service.
-constexpr int32_t nit_min_section_length = 13;
-constexpr int32_t sdt_min_section_length = 12;
-
 // The largest section the assembler holds whole.
 constexpr int32_t max_section_size = section_buffer_capacity;
 
@@ -240,9 +235,10 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
 // Takes every section the packet completes on pid.
 void push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
               const ts_packet& packet, const ts_packet_checks& checks) {
-    while (section_buffer_push(pid, buffer, packet, checks) == 1) {
-        take_section(gatherer, buffer, pid == catalog_nit_pid);
-    }
+    section_buffer_take_sections(pid, buffer, packet, checks, [&] {
+        take_section(gatherer, buffer, pid == network_information_pid);
+        return true;
+    });
 }
 
 // True when the NIT sub-table is met in the recording being gathered or, with
@@ -292,8 +288,8 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
         catalog_gatherer_begin_recording(gatherer, {});
     }
     // Both records are offered every packet: either may wait to be made idle by any packet.
-    push_pid(gatherer, gatherer.nit_buffer, catalog_nit_pid, packet, checks);
-    push_pid(gatherer, gatherer.sdt_buffer, catalog_sdt_pid, packet, checks);
+    push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
+    push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
     catalog_recording& recording = gatherer.recordings.back();
     recording.complete = catalog_gatherer_complete(gatherer, true);
     return recording.complete;
@@ -321,9 +317,9 @@ const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gath
                                                     int32_t original_network_id,
                                                     int32_t transport_stream_id) {
     const gathered_sub_table* actual = catalog_gatherer_find(
-        gatherer, {sdt_actual_table_id, transport_stream_id, original_network_id});
+        gatherer, {service_description_table_id, transport_stream_id, original_network_id});
     const gathered_sub_table* other = catalog_gatherer_find(
-        gatherer, {sdt_other_table_id, transport_stream_id, original_network_id});
+        gatherer, {service_description_other_table_id, transport_stream_id, original_network_id});
     // Ranked: complete actual, complete other, actual, other.
     if (actual == nullptr || (other != nullptr && gathered_sub_table_complete(*other) &&
                               !gathered_sub_table_complete(*actual))) {

@@ -28,6 +28,9 @@ struct catalog_transport_stream {
     std::optional<ts_information> ts_information_descriptor;
     // Every entry of the NIT entry's service list descriptors, as broadcast.
     std::vector<service_list_entry> service_list;
+    // The services of the partial reception descriptor (tag 0xFB): a terrestrial stream's
+    // one-segment services.
+    std::vector<int32_t> partial_reception_service_ids;
     // Derived values; empty or -1 when the entry does not give them.
     std::string channel_id; // as Japanese tuner software names it: BS01_0, CS2, 27
     // BS: the relative TS number that tuners count in the TMCC, 0, 1, 2 ... without gaps: the

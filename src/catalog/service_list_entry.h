@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-inline constexpr int32_t service_list_descriptor_tag = 0x41;
-
 struct service_list_entry {
     int32_t service_id;
     int32_t service_type;

@@ -13,8 +13,6 @@ using namespace catalog_fixture;
 
 namespace {
 
-constexpr int nit_pid = 0x0010;
-constexpr int sdt_pid = 0x0011;
 constexpr int bs = 4;
 
 const sb::bytes bs_delivery = sb::satellite_delivery_descriptor(sb::satellite_delivery{});
@@ -76,13 +74,13 @@ catalog gather(const sb::bytes& data, fed& result, const catalog_options& option
 TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet) {
     const sb::bytes name = sb::descriptor(0x40, ascii_text("BS"));
     const std::vector<std::pair<int, sb::bytes>> sections = {
-        {nit_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, joined({bs_delivery})}}, name)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 2, {101})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 2, {102, 103})},
-        {nit_pid, nit(0x40, bs, 1, 1, {{0x4011, bs, bs_delivery}})},
-        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+        {network_information_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, joined({bs_delivery})}}, name)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 2, {101})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 1, 2, {102, 103})},
+        {network_information_pid, nit(0x40, bs, 1, 1, {{0x4011, bs, bs_delivery}})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
     };
     sb::bytes data = stream_of(sections);
     fed result;
@@ -136,7 +134,7 @@ TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet)
 TEST(catalog_gatherer, packed_sections_are_each_taken) {
     sb::stream stream;
     stream.add_section(
-        nit_pid,
+        network_information_pid,
         nit(0x40, bs, 0, 0,
             {{0x4010, bs, bs_delivery}, {0x4011, bs, bs_delivery}, {0x4012, bs, bs_delivery}}));
     const std::vector<sb::bytes> sdts = {
@@ -145,7 +143,7 @@ TEST(catalog_gatherer, packed_sections_are_each_taken) {
         sdt(0x46, bs, 0x4011, 0, 0, {111, 112, 113, 114, 115, 116, 117, 118, 119}),
         sdt(0x46, bs, 0x4012, 0, 0, {121, 122, 123, 124, 125, 126, 127, 128, 129}),
     };
-    stream.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+    stream.add_sections(service_description_pid, sdts, sb::section_packing::packed);
     const uint64_t packets = stream.data.size() / 188;
     stream.add_null();
     fed result;
@@ -159,10 +157,10 @@ TEST(catalog_gatherer, packed_sections_are_each_taken) {
 // A new version_number starts the sub-table again: the sections of the old version are dropped.
 TEST(catalog_gatherer, a_new_version_starts_the_sub_table_again) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -184,12 +182,13 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
     next_service.service_id = 999;
     const sb::bytes nit_section = nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}});
     const sb::bytes data = stream_of({
-        {nit_pid, nit_section},
-        {nit_pid, nit_section},
-        {sdt_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
-        {sdt_pid, sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
-        {sdt_pid, damaged},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {network_information_pid, nit_section},
+        {network_information_pid, nit_section},
+        {service_description_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
+        {service_description_pid,
+         sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
+        {service_description_pid, damaged},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -208,10 +207,10 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
 // The NIT other is gathered only when asked for; then its transport streams need SDTs too.
 TEST(catalog_gatherer, nit_other_when_asked_for) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {nit_pid, nit(0x41, 6, 0, 0, {{0x6020, 6, bs_delivery}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
-        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {network_information_pid, nit(0x41, 6, 0, 0, {{0x6020, 6, bs_delivery}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
     });
     fed result;
     const catalog actual_only = gather(data, result);
@@ -250,39 +249,40 @@ TEST(catalog_gatherer, a_nit_other_is_owed_where_one_is_broadcast) {
         {"CS alone", cs1, {}, false, true},
         {"CS with its partner's NIT other",
          cs1,
-         {{nit_pid, nit(0x41, cs2, 0, 0, {{0x7040, cs2, {}}})},
-          {sdt_pid, sdt(0x46, cs2, 0x7040, 0, 0, {701})}},
+         {{network_information_pid, nit(0x41, cs2, 0, 0, {{0x7040, cs2, {}}})},
+          {service_description_pid, sdt(0x46, cs2, 0x7040, 0, 0, {701})}},
          true,
          false},
         {"the other CS with its partner's",
          cs2,
-         {{nit_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})},
-          {sdt_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         {{network_information_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})},
+          {service_description_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
          true,
          false},
         {"CS with a NIT other of a network it does not announce",
          cs1,
-         {{nit_pid, nit(0x41, bs, 0, 0, {{0x4010, bs, {}}})},
-          {sdt_pid, sdt(0x46, bs, 0x4010, 0, 0, {101})}},
+         {{network_information_pid, nit(0x41, bs, 0, 0, {{0x4010, bs, {}}})},
+          {service_description_pid, sdt(0x46, bs, 0x4010, 0, 0, {101})}},
          false,
          true},
         {"BS with half a NIT other",
          bs,
-         {{nit_pid, nit(0x41, cs1, 0, 1, {{0x6020, cs1, {}}})},
-          {sdt_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         {{network_information_pid, nit(0x41, cs1, 0, 1, {{0x6020, cs1, {}}})},
+          {service_description_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
          false,
          false},
         {"BS with a NIT other whose stream has no SDT",
          bs,
-         {{nit_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})}},
+         {{network_information_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})}},
          false,
          false},
     };
     for (const row& r : rows) {
         const int tsid = r.network_id == bs ? 0x4011 : r.network_id * 0x1000 + 0x10;
         std::vector<std::pair<int, sb::bytes>> sections = r.others;
-        sections.emplace_back(nit_pid, nit(0x40, r.network_id, 0, 0, {{tsid, r.network_id, {}}}));
-        sections.emplace_back(sdt_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
+        sections.emplace_back(network_information_pid,
+                              nit(0x40, r.network_id, 0, 0, {{tsid, r.network_id, {}}}));
+        sections.emplace_back(service_description_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
         fed result;
         const catalog built = gather(stream_of(sections), result, {.nit_other = true});
         EXPECT_EQ(result.complete, r.complete) << r.what;
@@ -296,10 +296,11 @@ TEST(catalog_gatherer, a_nit_other_is_owed_where_one_is_broadcast) {
 // service only in the service list joins those of the SDT.
 TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0,
-                      {{0x4010, bs, joined({bs_delivery, service_list({{101, 1}, {102, 2}})})},
-                       {0x4011, bs, service_list({{111, 0xC0}})}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {network_information_pid,
+         nit(0x40, bs, 0, 0,
+             {{0x4010, bs, joined({bs_delivery, service_list({{101, 1}, {102, 2}})})},
+              {0x4011, bs, service_list({{111, 0xC0}})}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -326,9 +327,9 @@ TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt)
 // Without a NIT the catalogue holds the SDTs' transport streams alone, marked incomplete.
 TEST(catalog_gatherer, a_recording_without_nit) {
     const sb::bytes data = stream_of({
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
-        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 1, {111})},
-        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 1, {111})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -355,12 +356,12 @@ TEST(catalog_gatherer, a_recording_without_nit) {
 // are complete, and one that repeats complete tables stops at once.
 TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     const sb::bytes first = stream_of({
-        {nit_pid, nit(0x40, 0x7FE0, 0, 0, {{0x7FE0, 0x7FE0, {}}})},
-        {sdt_pid, sdt(0x42, 0x7FE0, 0x7FE0, 0, 0, {1024})},
+        {network_information_pid, nit(0x40, 0x7FE0, 0, 0, {{0x7FE0, 0x7FE0, {}}})},
+        {service_description_pid, sdt(0x42, 0x7FE0, 0x7FE0, 0, 0, {1024})},
     });
     const sb::bytes second = stream_of({
-        {nit_pid, nit(0x40, 0x7FE8, 0, 0, {{0x7FE8, 0x7FE8, {}}})},
-        {sdt_pid, sdt(0x42, 0x7FE8, 0x7FE8, 0, 0, {1032})},
+        {network_information_pid, nit(0x40, 0x7FE8, 0, 0, {{0x7FE8, 0x7FE8, {}}})},
+        {service_description_pid, sdt(0x42, 0x7FE8, 0x7FE8, 0, 0, {1032})},
     });
     auto gatherer = gatherer_with();
     EXPECT_TRUE(feed(*gatherer, first, "first").complete);
@@ -383,10 +384,10 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
 TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
     const sb::bytes listed = {0x00, 0x65, 0x01}; // service 101, a digital television service
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0,
-                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
-                       {0x4011, bs, service_list({{111, 1}})}},
-                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
+        {network_information_pid, nit(0x40, bs, 0, 0,
+                                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
+                                       {0x4011, bs, service_list({{111, 1}})}},
+                                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -405,8 +406,9 @@ TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded
     service.descriptors =
         joined({sb::descriptor(0x48, sb::bytes{0x01, 0x00, 0x02}), service_named(1, "P", "S")});
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid,
+         sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -421,8 +423,8 @@ TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded
 TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
     const sb::bytes short_loop = {0x00, bs, 0xFF, 0x00, 0x65, 0xFF}; // onid, reserved, 3 bytes
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -436,16 +438,17 @@ TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
 // met the newer one waits for it. The change is counted.
 TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
     const std::pair<int, sb::bytes> nit_section = {
-        nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})};
+        network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})};
     auto gatherer = gatherer_with();
     EXPECT_TRUE(feed(*gatherer,
                      stream_of({nit_section,
-                                {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
-                                {sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {102}, 0)}}),
+                                {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+                                {service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {102}, 0)}}),
                      "older")
                     .complete);
     EXPECT_FALSE(feed(*gatherer,
-                      stream_of({{sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, nit_section}),
+                      stream_of({{service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
+                                 nit_section}),
                       "newer, cut short")
                      .complete);
     const catalog kept = catalog_build(*gatherer);
@@ -457,7 +460,8 @@ TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
     EXPECT_EQ(service_ids(old_stream), (std::vector<int32_t>{101, 102}));
 
     EXPECT_TRUE(feed(*gatherer,
-                     stream_of({{sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, nit_section}),
+                     stream_of({{service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
+                                nit_section}),
                      "newer, the rest")
                     .complete);
     const catalog replaced = catalog_build(*gatherer);
@@ -473,20 +477,22 @@ TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
 TEST(catalog_gatherer, the_verdict_follows_every_section) {
     const sb::bytes two = sdt(0x42, bs, 0x4012, 0, 1, {121});
     const std::vector<std::pair<std::pair<int, sb::bytes>, bool>> steps = {
-        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})}, false},
-        {{sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}, true},
-        {{nit_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, {}}, {0x4011, bs, {}}}, {}, 1)}, false},
-        {{sdt_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})}, false},
-        {{nit_pid, nit(0x40, bs, 1, 1, {{0x4012, bs, {}}}, {}, 1)}, false},
-        {{sdt_pid, two}, false},
-        {{sdt_pid, sdt(0x42, bs, 0x4012, 1, 1, {122})}, true},
-        {{sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, false},
-        {{sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, true},
-        {{sdt_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})}, true},
-        {{sdt_pid, sdt(0x42, bs, 0x4011, 0, 1, {211}, 1)}, true},
-        {{sdt_pid, two}, true},
-        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}}, {}, 2)}, true},
-        {{nit_pid, nit(0x40, bs, 0, 0, {{0x4013, bs, {}}}, {}, 3)}, false},
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}, true},
+        {{network_information_pid,
+          nit(0x40, bs, 0, 1, {{0x4010, bs, {}}, {0x4011, bs, {}}}, {}, 1)},
+         false},
+        {{service_description_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})}, false},
+        {{network_information_pid, nit(0x40, bs, 1, 1, {{0x4012, bs, {}}}, {}, 1)}, false},
+        {{service_description_pid, two}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4012, 1, 1, {122})}, true},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, true},
+        {{service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})}, true},
+        {{service_description_pid, sdt(0x42, bs, 0x4011, 0, 1, {211}, 1)}, true},
+        {{service_description_pid, two}, true},
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}}, {}, 2)}, true},
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4013, bs, {}}}, {}, 3)}, false},
     };
     auto gatherer = gatherer_with();
     catalog_gatherer_begin_recording(*gatherer, "steps");
@@ -554,11 +560,13 @@ TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
                 entries.push_back({tsid, r.network_id, {}});
             }
             if (!entries.empty()) {
-                sections.emplace_back(nit_pid, nit(0x40, r.network_id, number, last, entries));
+                sections.emplace_back(network_information_pid,
+                                      nit(0x40, r.network_id, number, last, entries));
             }
         }
         for (const int tsid : r.sdts) {
-            sections.emplace_back(sdt_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
+            sections.emplace_back(service_description_pid,
+                                  sdt(0x42, r.network_id, tsid, 0, 0, {1}));
         }
         fed result;
         const catalog built = gather(stream_of(sections), result);
