@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
         const std::string name = std::string("hostile_") + made.name;
         // The channels fuzzer's first byte: bit 0 gathers the other networks.
         sb::bytes input{static_cast<uint8_t>(made.options[0] != '\0' ? 1 : 0)};
-        const sb::bytes stream = hostile_tables::stream_of(made.make(48 << 10));
+        const sb::bytes stream = hostile_tables::stream_of(made.make(24 << 10));
         input.insert(input.end(), stream.begin(), stream.end());
         written = write_seed(argv[3], name, input) && written;
         // As large a dump as the target takes, whatever share of the packets its sections fill.

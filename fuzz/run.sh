@@ -15,7 +15,7 @@ source_dir=$(cd "$(dirname "$0")" && pwd)
 # catalogue takes in a third of a second under the sanitizers). Every target's work is linear
 # in its input: the time limit per input is a few times what the largest input takes, so that a
 # cost growing faster than the input is a finding. The channels target writes every listing,
-# the JSON one as a whole document, a second for its largest inputs.
+# the JSON one as a whole document, about a second for its largest seeds.
 targets=(
   "satsi_scan_fuzzer scan 65536 2 -"
   "satsi_text_fuzzer text 1024 1 -"
