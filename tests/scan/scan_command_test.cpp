@@ -1,0 +1,415 @@
+// satsi-scan end to end through the fake tuner: the bundled recordings and builder-made streams
+// served by channel id, one and two tuners, the satellite networks the fast way, channels
+// without signal, streams that stop or hang, relays, Ctrl-C, every format written by -o, and no
+// tuner process left running after any scan.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <yaml-cpp/yaml.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "run_satsi.h"
+#include "scan_streams.h"
+#include "stream_builder.h"
+
+extern char** environ;
+
+namespace sb = stream_builder;
+namespace ss = scan_streams;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int network_a = 0x7FE0;
+constexpr int network_b = 0x7FE1;
+
+// A directory of channel streams for the fake tuner, and the log of the tuner processes it ran.
+struct broadcast {
+    std::string dir = sb::temp_directory();
+    std::string pid_log = dir + "/pids";
+
+    void put(const std::string& name, const sb::bytes& data) const {
+        ASSERT_TRUE(ss::put(dir, name, data)) << name;
+    }
+    void put_text(const std::string& name, const std::string& text) const {
+        put(name, sb::bytes(text.begin(), text.end()));
+    }
+    void copy(const std::string& name, const std::string& path) const {
+        const std::string text = sb::read_file(path);
+        ASSERT_FALSE(text.empty()) << path;
+        put_text(name, text);
+    }
+    // The --tuner option that serves this directory, extra options given to the fake tuner.
+    std::string tuner(const std::string& extra = "") const {
+        return "--tuner=" + std::string(SATSI_FAKE_TUNER) +
+               " --rate=40000000 --pid-log=" + pid_log + " " + extra + " " + dir + " {channel}";
+    }
+    // The process ids of every tuner command started.
+    std::vector<pid_t> tuner_pids() const {
+        std::vector<pid_t> pids;
+        std::istringstream lines(sb::read_file(pid_log));
+        pid_t pid = 0;
+        while (lines >> pid) {
+            pids.push_back(pid);
+        }
+        return pids;
+    }
+};
+
+// Checks that no tuner process that the scan started is still there.
+void expect_no_tuner_left(const broadcast& b) {
+    for (const pid_t pid : b.tuner_pids()) {
+        errno = 0;
+        EXPECT_EQ(kill(pid, 0), -1) << "tuner process " << pid << " is still running";
+        EXPECT_EQ(errno, ESRCH) << pid;
+    }
+}
+
+// The terrestrial stations A on 25 and B on 27, BS from BS15_0, CS network 6 from CS8 (CS2 has
+// no signal) and CS network 7 from CS4.
+void put_broadcast(const broadcast& b) {
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const std::vector<ss::satellite_stream> bs = ss::bs_streams();
+    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0));
+    const std::vector<ss::satellite_stream> cs6 = {{ss::cs_transport_stream_id(6, 8), {301, 302}},
+                                                   {ss::cs_transport_stream_id(6, 10), {311}}};
+    b.put("CS8.ts", ss::satellite(6, "CS6", cs6, 0));
+    const std::vector<ss::satellite_stream> cs7 = {{ss::cs_transport_stream_id(7, 4), {401}},
+                                                   {ss::cs_transport_stream_id(7, 6), {411}}};
+    b.put("CS4.ts", ss::satellite(7, "CS7", cs7, 0));
+}
+
+sb::run_output run_scan(const std::vector<std::string>& args) {
+    return sb::run_program(SATSI_SCAN_BINARY, args);
+}
+
+// The JSON log lines of a scan by channel id.
+std::map<std::string, json> log_lines(const std::string& err) {
+    std::map<std::string, json> lines;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '{') {
+            const json entry = json::parse(line);
+            lines[entry["channel_id"].get<std::string>()] = entry;
+        }
+    }
+    return lines;
+}
+
+// The channel ids of the listing's transport streams, by network_id.
+std::map<int, std::vector<std::string>> channels_by_network(const json& listing) {
+    std::map<int, std::vector<std::string>> out;
+    for (const json& network : listing["networks"]) {
+        for (const json& stream : network["transport_streams"]) {
+            const json& id = stream["channel_id"];
+            out[network["network_id"].get<int>()].push_back(id.is_string() ? id.get<std::string>()
+                                                                           : "(none)");
+        }
+    }
+    return out;
+}
+
+const std::map<int, std::vector<std::string>> whole_broadcast = {
+    {4, {"BS01_0", "BS03_0", "BS15_0", "BS15_1"}}, // by transport_stream_id
+    {6, {"CS8", "CS10"}},
+    {7, {"CS4", "CS6"}},
+    {network_a, {"25"}},
+    {network_b, {"27"}},
+};
+
+std::string state_of(const std::map<std::string, json>& lines, const std::string& channel) {
+    const auto found = lines.find(channel);
+    return found == lines.end() ? "not tuned" : found->second["state"].get<std::string>();
+}
+
+TEST(scan, one_tuner_finds_every_network_tuning_one_channel_per_satellite_network) {
+    broadcast b;
+    put_broadcast(b);
+    const sb::run_output run =
+        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_TRUE(listing["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(listing), whole_broadcast);
+    const std::map<std::string, json> lines = log_lines(run.err);
+    const std::map<std::string, std::string> states = {
+        {"24", "no_signal"}, {"25", "found"},       {"26", "no_signal"},     {"27", "found"},
+        {"28", "no_signal"}, {"BS15_0", "found"},   {"BS01_0", "not tuned"}, {"CS2", "no_signal"},
+        {"CS8", "found"},    {"CS10", "not tuned"}, {"CS4", "found"},        {"CS6", "not tuned"},
+    };
+    for (const auto& [channel, state] : states) {
+        EXPECT_EQ(state_of(lines, channel), state) << channel;
+    }
+    EXPECT_EQ(lines.at("25")["services"].get<int>(), 2);
+    EXPECT_EQ(lines.at("CS2")["exit_status"].get<int>(), 1);
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, two_tuners_share_the_channels_by_type_and_list_the_same) {
+    broadcast b;
+    put_broadcast(b);
+    const sb::run_output one =
+        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "text"});
+    const sb::run_output two =
+        run_scan({b.tuner(), "--tuner-types=GR", b.tuner(), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "text", "--log=json"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, one.out);
+    for (const auto& [channel, line] : log_lines(two.err)) {
+        const bool terrestrial = line["type"] == "GR";
+        EXPECT_EQ(line["tuner"].get<int>(), terrestrial ? 0 : 1) << channel;
+    }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
+    broadcast b;
+    // The bundled BS network has no BS15: the scan goes on to the next candidate.
+    b.copy("BS01_0.ts", SATSI_SAMPLE_RECORDING);
+    b.copy("CS2.ts", SATSI_SAMPLE_CS);
+    b.copy("25.ts", SATSI_SAMPLE_TERRESTRIAL_25);
+    b.copy("26.ts", SATSI_SAMPLE_TERRESTRIAL_26);
+    b.copy("27.ts", SATSI_SAMPLE_TERRESTRIAL_27);
+    const sb::run_output scan =
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", "text"});
+    const sb::run_output listed =
+        sb::run_program(SATSI_CHANNELS_BINARY,
+                        {SATSI_SAMPLE_RECORDING, SATSI_SAMPLE_CS, SATSI_SAMPLE_TERRESTRIAL_25,
+                         SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(scan.out, listed.out);
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, tunes_the_streams_whose_sdt_the_first_channel_did_not_carry) {
+    broadcast b;
+    const std::vector<ss::satellite_stream> bs = ss::bs_streams();
+    const int bs03 = bs[3].transport_stream_id;
+    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0, {bs03}));
+    b.put("BS03_0.ts", ss::satellite(4, "BS", bs, 3));
+    const sb::run_output run =
+        run_scan({b.tuner(), "--satellite", "--channel-timeout=0.5", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_TRUE(listing["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(listing)[4], whole_broadcast.at(4));
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "BS15_0"), "timed_out"); // its SDT other never came
+    EXPECT_EQ(state_of(lines, "BS03_0"), "found");
+    EXPECT_EQ(state_of(lines, "BS01_0"), "not tuned");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
+    struct case_t {
+        const char* name;
+        const char* file; // what channel 26 serves
+        std::string content;
+        const char* state;
+        int status;
+    };
+    const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
+    // The NIT and half the SDT: a stream that stops mid-way.
+    const std::string half(station.begin(), station.begin() + 188 + 94);
+    // Only the SDT, no NIT ever: the channel's tables never complete.
+    const std::string no_nit(station.begin() + 188, station.end());
+    const case_t cases[] = {
+        {"no signal", nullptr, "", "no_signal", 0},
+        {"silent", "26.silent", "", "no_signal", 0},
+        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
+        {"stops mid-way", "26.once", half, "stopped", 2},
+        {"never completes", "26.ts", no_nit, "timed_out", 2},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        broadcast b;
+        b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+        if (c.file != nullptr) {
+            b.put_text(c.file, c.content);
+        }
+        const sb::run_output run =
+            run_scan({b.tuner(), "--terrestrial=25-26", "--no-signal-timeout=0.3",
+                      "--channel-timeout=1", "-f", "json", "--log=json"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::map<std::string, json> lines = log_lines(run.err);
+        EXPECT_EQ(state_of(lines, "25"), "found");
+        EXPECT_EQ(state_of(lines, "26"), c.state);
+        EXPECT_EQ(channels_by_network(json::parse(run.out))[network_a],
+                  std::vector<std::string>{"25"});
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
+    broadcast b;
+    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5));
+    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0)); // the same NIT, relayed
+    b.put("30.ts", ss::terrestrial(30, network_a, "Station A", 2, 9));
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=27-30", "-f", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"28"});
+    ASSERT_EQ(listing["relays"].size(), 1u);
+    const json& relay = listing["relays"][0];
+    EXPECT_EQ(relay["network_id"], network_a);
+    EXPECT_EQ(relay["channel_id"], "28");
+    EXPECT_EQ(relay["transport_errors"], 0);
+    ASSERT_EQ(relay["also_received_on"].size(), 2u);
+    EXPECT_EQ(relay["also_received_on"][0]["channel_id"], "27");
+    EXPECT_GT(relay["also_received_on"][0]["transport_errors"].get<int>(), 0);
+    EXPECT_EQ(relay["also_received_on"][1]["channel_id"], "30");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothing_is_found) {
+    broadcast b;
+    put_broadcast(b);
+    const std::string out = sb::temp_directory();
+    const sb::run_output run =
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-o", out, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::map<std::string, std::string> files = {{"text", "channels.txt"},
+                                                      {"json", "channels.json"},
+                                                      {"tsv", "channels.tsv"},
+                                                      {"channels", "channels.yml"}};
+    const sb::run_output each =
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", "json", "-q"});
+    for (const auto& [format, name] : files) {
+        SCOPED_TRACE(name);
+        const std::string written = sb::read_file(out + "/" + name);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(
+            written,
+            run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", format, "-q"}).out);
+    }
+    EXPECT_EQ(channels_by_network(json::parse(sb::read_file(out + "/channels.json"))),
+              whole_broadcast);
+    const YAML::Node channels = YAML::LoadFile(out + "/channels.yml");
+    ASSERT_TRUE(channels.IsSequence());
+    EXPECT_GT(channels.size(), 0u);
+    // Only the final files, no temporary one beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                            std::filesystem::directory_iterator()),
+              4);
+
+    // A scan that finds nothing leaves a configuration as it was.
+    broadcast empty;
+    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
+    EXPECT_EQ(sb::read_file(out + "/channels.json"), each.out);
+    expect_no_tuner_left(b);
+    expect_no_tuner_left(empty);
+}
+
+// Starts satsi-scan with args, its standard output into out_path; the process id, or -1.
+pid_t start_scan(const std::vector<std::string>& args, const std::string& out_path,
+                 const std::string& err_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    sb::argument_vector argv(SATSI_SCAN_BINARY, args);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, SATSI_SCAN_BINARY, &actions, nullptr, argv.argv(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        broadcast b;
+        b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+        b.put_text("26.silent", "ignore-term"); // hangs until the scan is interrupted
+        const std::string dir = sb::temp_directory();
+        const pid_t scan = start_scan({b.tuner(), "--terrestrial=25-28", "-f", "json",
+                                       "--no-signal-timeout=600", "--channel-timeout=600"},
+                                      dir + "/out", dir + "/err");
+        ASSERT_GT(scan, 0);
+        // The interrupt comes once the second tuner command runs, whenever that is.
+        while (b.tuner_pids().size() < 2 && waitpid(scan, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(scan, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(scan, &status, 0), scan);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const json listing = json::parse(sb::read_file(dir + "/out"));
+        EXPECT_FALSE(listing["complete"].get<bool>());
+        EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
+        EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
+        EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
+    broadcast b;
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"--terrestrial=12", b.tuner()},
+        {"--tuner-types=GR", b.tuner()},
+        {b.tuner(), "--tuner-types=SKY"},
+        {b.tuner(), "-f", "xml"},
+        {b.tuner(), "--channel-timeout=0"},
+        {b.tuner(), "--channel-style=dvb"},
+        {b.tuner(), "stray"},
+        {"--tuner= "},
+    };
+    for (const std::vector<std::string>& args : usage) {
+        const sb::run_output run = run_scan(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
+    }
+    const sb::run_output missing =
+        run_scan({"--tuner=/nonexistent/tuner {channel}", "--terrestrial=25-26"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("no tuner command could be run"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("/nonexistent/tuner"), std::string::npos) << missing.err;
+}
+
+TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
+    broadcast b;
+    b.put("T25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("CS02.ts", ss::satellite(6, "CS6", {{ss::cs_transport_stream_id(6, 2), {301}}}, 0));
+    // {type} only where a tuner command of that type is run.
+    const std::string command = "--tuner=" + std::string(SATSI_FAKE_TUNER) +
+                                " --pid-log=" + b.pid_log + " --only-{type}=GR,CS " + b.dir +
+                                " {channel}";
+    const sb::run_output run = run_scan({command, "--channel-style=recisdb", "--terrestrial=25",
+                                         "--satellite", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(log_lines(run.err).at("BS15_0")["exit_status"], 3); // {type} was BS
+    const std::map<int, std::vector<std::string>> found = channels_by_network(json::parse(run.out));
+    // The listing keeps satsi-channels' ids.
+    EXPECT_EQ(found.at(network_a), std::vector<std::string>{"25"});
+    EXPECT_EQ(found.at(6), std::vector<std::string>{"CS2"});
+    expect_no_tuner_left(b);
+}
+
+} // namespace
