@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct scan_state {
     std::vector<int> tuner_job; // per tuner: the job it runs, or -1
     bool interrupted = false;
     bool status_drawn = false;
+    std::string status_line; // as last drawn
 };
 
 double seconds_between(clock_type::time_point from, clock_type::time_point to) {
@@ -251,8 +253,8 @@ void report_job(scan_state& scan, const scan_job& job) {
     }
     std::string words = state_words(job.state);
     if (job.state == scan_job_state::found || (cut_short(job.state) && found.network_id >= 0)) {
-        words += (job.state == scan_job_state::found ? " " : ", with ") + found.name + " (" +
-                 std::to_string(found.services) + " services)";
+        words += (job.state == scan_job_state::found ? " " : ", with ") + found.name + " with " +
+                 std::to_string(found.services) + " services";
     }
     if (job.state == scan_job_state::failed) {
         words += ": " + job.command.front() + ": " + std::strerror(job.spawn_error);
@@ -283,9 +285,16 @@ void draw_status(scan_state& scan, clock_type::time_point now) {
             ++done;
         }
     }
-    std::fprintf(scan.err, "\r\033[K%.0f s: tuning %s; %zu done, %zu waiting",
-                 seconds_between(scan.begun, now), tuning.empty() ? "-" : tuning.c_str(), done,
-                 waiting);
+    char line[512];
+    std::snprintf(line, sizeof line, "%.0f s: tuning %s; %zu done, %zu waiting",
+                  seconds_between(scan.begun, now), tuning.empty() ? "-" : tuning.c_str(), done,
+                  waiting);
+    // Drawn again only when it changes: a terminal is not written to at every tick.
+    if (scan.status_drawn && scan.status_line == line) {
+        return;
+    }
+    scan.status_line = line;
+    std::fprintf(scan.err, "\r\033[K%s", line);
     std::fflush(scan.err);
     scan.status_drawn = true;
 }
@@ -520,6 +529,23 @@ void report_untuned_kinds(const scan_options& options, FILE* err) {
 } // namespace
 
 int scan_run(const scan_options& options, FILE* out, FILE* err) {
+    if (!options.output_dir.empty()) {
+        // Found out before the scan, not after minutes of it.
+        struct stat status {};
+        int problem = 0;
+        if (stat(options.output_dir.c_str(), &status) != 0) {
+            problem = errno;
+        } else if (!S_ISDIR(status.st_mode)) {
+            problem = ENOTDIR;
+        } else if (access(options.output_dir.c_str(), W_OK | X_OK) != 0) {
+            problem = errno;
+        }
+        if (problem != 0) {
+            std::fprintf(err, "%s: %s: %s\n", program_name, options.output_dir.c_str(),
+                         std::strerror(problem));
+            return scan_status_error;
+        }
+    }
     scan_state scan;
     scan.options = &options;
     scan.err = err;

@@ -11,15 +11,20 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "run_satsi.h"
+#include "scan/scan_options.h"
+#include "scan/scan_run.h"
 #include "scan_streams.h"
 #include "stream_builder.h"
 
@@ -366,6 +371,63 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
     }
 }
 
+// Everything written to the terminal's other side so far.
+std::string terminal_output(int master) {
+    std::string out;
+    char buffer[4096];
+    pollfd entry{master, POLLIN, 0};
+    while (poll(&entry, 1, 0) > 0) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    return out;
+}
+
+TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines_elsewhere) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    const std::string tuner = b.tuner("--no-signal-delay=0.3");
+    for (const bool terminal_err : {true, false}) {
+        SCOPED_TRACE(terminal_err);
+        int master = -1;
+        int terminal = -1;
+        ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        termios settings{};
+        tcgetattr(terminal, &settings);
+        cfmakeraw(&settings); // the bytes as written, no line discipline between
+        tcsetattr(terminal, TCSANOW, &settings);
+        const std::string log = sb::temp_directory() + "/err";
+        FILE* err = terminal_err ? fdopen(dup(terminal), "w") : std::fopen(log.c_str(), "w");
+        FILE* out = std::fopen("/dev/null", "w");
+        sb::argument_vector argv("satsi-scan", {tuner, "--terrestrial=25-26"});
+        const scan_command_line line = scan_options_parse(argv.argc(), argv.argv(), out, err);
+        ASSERT_TRUE(line.run);
+        EXPECT_EQ(scan_run(line.options, out, err), 0);
+        std::fclose(out);
+        std::fclose(err);
+        const std::string drawn = terminal_err ? terminal_output(master) : sb::read_file(log);
+        close(terminal);
+        close(master);
+        const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
+        const std::string none = "satsi-scan: 26      no signal (exit status 1), ";
+        EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
+        if (terminal_err) {
+            // The status line is drawn while channel 26 is tuned, and cleared for its line.
+            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
+                      std::string::npos)
+                << drawn;
+            EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
+        } else {
+            EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
+        }
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     broadcast b;
     const std::vector<std::vector<std::string>> usage = {
@@ -385,6 +447,14 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
     }
+    // An output directory that cannot be written is known before any tuner runs.
+    const std::string not_a_directory = sb::temp_file({}, "file");
+    for (const std::string& dir : {not_a_directory, not_a_directory + "/sub"}) {
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", dir});
+        EXPECT_EQ(run.status, 1) << dir;
+        EXPECT_NE(run.err.find(dir + ": "), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(b.tuner_pids().empty());
     const sb::run_output missing =
         run_scan({"--tuner=/nonexistent/tuner {channel}", "--terrestrial=25-26"});
     EXPECT_EQ(missing.status, 1);
