@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 # Debian policy wants manual pages compressed; gzip -n keeps the bytes free of names and dates,
 # so that two builds give the same package.
-foreach(page satsi satsi-channels)
+foreach(page satsi satsi-channels satsi-scan)
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
@@ -14,7 +14,8 @@ foreach(page satsi satsi-channels)
   install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 add_custom_target(satsi_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/satsi.1.gz
-                                             ${PROJECT_BINARY_DIR}/satsi-channels.1.gz)
+                                             ${PROJECT_BINARY_DIR}/satsi-channels.1.gz
+                                             ${PROJECT_BINARY_DIR}/satsi-scan.1.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence in Debian's machine-readable copyright format, where Debian policy wants it; the
 # same text as LICENSE.
@@ -33,7 +34,8 @@ once and prints the network's transport streams with their satellite delivery pa
 (NIT), as labelled text or as a numeric channel table, and every transport stream's services
 (SDT) with their names in Shift_JIS. satsi-channels prints the whole channel catalogue of one
 or more recordings (BS, 110 degrees CS, terrestrial, cable) in UTF-8, as text, JSON, TSV or the
-YAML channel list of Linux tuner servers.")
+YAML channel list of Linux tuner servers. satsi-scan finds every receivable channel through
+the user's own tuner commands and writes the same channel lists.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

@@ -229,6 +229,7 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         int status;
     };
     const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
+    const sb::bytes station_a = ss::terrestrial(25, network_a, "Station A", 2);
     // The NIT and half the SDT: a stream that stops mid-way.
     const std::string half(station.begin(), station.begin() + 188 + 94);
     // Only the SDT, no NIT ever: the channel's tables never complete.
@@ -239,11 +240,13 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
         {"stops mid-way", "26.once", half, "stopped", 2},
         {"never completes", "26.ts", no_nit, "timed_out", 2},
+        // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
+        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
         broadcast b;
-        b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+        b.put("25.ts", station_a);
         if (c.file != nullptr) {
             b.put_text(c.file, c.content);
         }

@@ -59,6 +59,9 @@ TEST(manual_page, both_pages_render_every_section_without_a_warning) {
         {SATSI_CHANNELS_MAN_PAGE,
          {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FORMATS", "JSON DOCUMENT", "EXIT STATUS",
           "DIAGNOSTICS", "EXAMPLES"}},
+        {SATSI_SCAN_MAN_PAGE,
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "LIVE VIEW", "SIGNALS", "EXIT STATUS",
+          "EXAMPLES"}},
     };
     for (const page_t& manual : pages) {
         SCOPED_TRACE(manual.path);
@@ -82,7 +85,8 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     EXPECT_EQ(files_below(prefix),
               (std::set<std::string>{"bin/satsi", "bin/satsi-channels", "share/doc/satsi/README.md",
                                      "share/doc/satsi/copyright", "share/man/man1/satsi.1.gz",
-                                     "share/man/man1/satsi-channels.1.gz"}));
+                                     "share/man/man1/satsi-channels.1.gz", "bin/satsi-scan",
+                                     "share/man/man1/satsi-scan.1.gz"}));
 
     const std::string binary = prefix + "/bin/satsi";
     const sb::run_output usage = sb::run_program(binary, {});
@@ -94,10 +98,15 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("satsi-channels ", 0), 0u) << version.out;
 
+    const sb::run_output scan_version = sb::run_program(prefix + "/bin/satsi-scan", {"--version"});
+    EXPECT_EQ(scan_version.status, 0);
+    EXPECT_EQ(scan_version.out.rfind("satsi-scan ", 0), 0u) << scan_version.out;
+
     if (!std::string(SATSI_GZIP).empty()) {
         for (const auto& [name, source] :
              {std::pair{"satsi.1.gz", SATSI_MAN_PAGE},
-              std::pair{"satsi-channels.1.gz", SATSI_CHANNELS_MAN_PAGE}}) {
+              std::pair{"satsi-channels.1.gz", SATSI_CHANNELS_MAN_PAGE},
+              std::pair{"satsi-scan.1.gz", SATSI_SCAN_MAN_PAGE}}) {
             const sb::run_output page =
                 sb::run_program(SATSI_GZIP, {"-dc", prefix + "/share/man/man1/" + name});
             EXPECT_EQ(page.status, 0) << name;
@@ -150,7 +159,8 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
     const sb::run_output contents = sb::run_program(SATSI_DPKG_DEB, {"--contents", deb});
     for (const char* path :
          {"./usr/bin/satsi", "./usr/bin/satsi-channels", "./usr/share/man/man1/satsi.1.gz",
-          "./usr/share/man/man1/satsi-channels.1.gz", "./usr/share/doc/satsi/copyright"}) {
+          "./usr/share/man/man1/satsi-channels.1.gz", "./usr/share/doc/satsi/copyright",
+          "./usr/bin/satsi-scan", "./usr/share/man/man1/satsi-scan.1.gz"}) {
         EXPECT_NE(contents.out.find(path), std::string::npos) << path << "\n" << contents.out;
     }
     const std::string unpacked = sb::temp_directory();
