@@ -13,7 +13,8 @@
 // 0.05), --late (begin with the null packets, as a tuner that just missed the tables),
 // --pid-log=FILE (its process id appended, for the tests' check that none is left running),
 // --only-TYPE=LIST (exit 3 at once unless TYPE is one of the comma-separated LIST: a test of
-// what {type} became).
+// what {type} became), --type=TYPE with --TYPE-OPTION=VALUE (OPTION=VALUE for a channel of that
+// type only: one command that serves terrestrial and satellite channels at their own pace).
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -91,13 +92,40 @@ std::vector<uint8_t> filler(size_t size, const fake_options& options) {
     return out;
 }
 
+// The arguments with the options of --type's type in place and those of other types left out.
+std::vector<std::string> arguments_of_type(int argc, char** argv) {
+    std::string type;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]).rfind("--type=", 0) == 0) {
+            type = argv[k] + 7;
+        }
+    }
+    std::vector<std::string> out;
+    for (int k = 1; k < argc; ++k) {
+        std::string arg = argv[k];
+        bool typed = false;
+        for (const char* each : {"GR", "BS", "CS"}) {
+            const std::string prefix = std::string("--") + each + "-";
+            if (arg.rfind(prefix, 0) == 0) {
+                typed = true;
+                if (type == each) {
+                    out.push_back("--" + arg.substr(prefix.size()));
+                }
+            }
+        }
+        if (!typed && arg.rfind("--type=", 0) != 0) {
+            out.push_back(arg);
+        }
+    }
+    return out;
+}
+
 bool parse(int argc, char** argv, fake_options& options) {
     std::vector<std::string> rest;
-    for (int k = 1; k < argc; ++k) {
-        const std::string arg = argv[k];
+    for (const std::string& arg : arguments_of_type(argc, argv)) {
         const auto value = [&](const char* name) -> const char* {
             const std::string prefix = std::string(name) + "=";
-            return arg.rfind(prefix, 0) == 0 ? argv[k] + prefix.size() : nullptr;
+            return arg.rfind(prefix, 0) == 0 ? arg.c_str() + prefix.size() : nullptr;
         };
         if (const char* v = value("--rate")) {
             options.rate = std::atof(v);
