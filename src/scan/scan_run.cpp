@@ -131,18 +131,16 @@ void search_next_candidate(scan_state& scan, int index) {
     search.done = true;
 }
 
-// After a channel of a satellite network: done when its tables are complete; else a channel of
-// a stream whose SDT has not come; else, when no NIT actual came, the next candidate.
+// After a channel of a satellite network: done when its tables are complete; else, when no whole
+// NIT actual has come, the next candidate; else a channel of a stream whose SDT has not come.
 void search_continue(scan_state& scan, int index, const scan_job& job) {
     network_search& search = scan.searches[static_cast<size_t>(index)];
     if (scan.interrupted || job.complete) {
         search.done = true;
         return;
     }
-    if (job.bytes.load() == 0) {
-        search_next_candidate(scan, index);
-        return;
-    }
+    // A follow-up channel without signal does not end the search: the streams still missing
+    // are tried in turn, and the next candidate only while no whole NIT actual has come.
     const catalog built = catalog_build(*search.gatherer);
     if (built.missing.nit_actual || !built.missing.nit_sections.empty()) {
         search_next_candidate(scan, index);

@@ -13,7 +13,6 @@
 #include <map>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -27,8 +26,6 @@
 #include "scan/scan_run.h"
 #include "scan_streams.h"
 #include "stream_builder.h"
-
-extern char** environ;
 
 namespace sb = stream_builder;
 namespace ss = scan_streams;
@@ -205,7 +202,9 @@ TEST(scan, tunes_the_streams_whose_sdt_the_first_channel_did_not_carry) {
     broadcast b;
     const std::vector<ss::satellite_stream> bs = ss::bs_streams();
     const int bs03 = bs[3].transport_stream_id;
-    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0, {bs03}));
+    const int bs01 = bs[2].transport_stream_id;
+    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0, {bs01, bs03}));
+    // BS01_0 gives no signal; the search goes on with BS03_0, whose stream brings the rest.
     b.put("BS03_0.ts", ss::satellite(4, "BS", bs, 3));
     const sb::run_output run =
         run_scan({b.tuner(), "--satellite", "--channel-timeout=0.5", "-f", "json", "--log=json"});
@@ -215,8 +214,9 @@ TEST(scan, tunes_the_streams_whose_sdt_the_first_channel_did_not_carry) {
     EXPECT_EQ(channels_by_network(listing)[4], whole_broadcast.at(4));
     const std::map<std::string, json> lines = log_lines(run.err);
     EXPECT_EQ(state_of(lines, "BS15_0"), "timed_out"); // its SDT other never came
+    EXPECT_EQ(state_of(lines, "BS01_0"), "no_signal");
     EXPECT_EQ(state_of(lines, "BS03_0"), "found");
-    EXPECT_EQ(state_of(lines, "BS01_0"), "not tuned");
+    EXPECT_EQ(state_of(lines, "BS05_0"), "not tuned");
     expect_no_tuner_left(b);
 }
 
@@ -326,25 +326,6 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     expect_no_tuner_left(empty);
 }
 
-// Starts satsi-scan with args, its standard output into out_path; the process id, or -1.
-pid_t start_scan(const std::vector<std::string>& args, const std::string& out_path,
-                 const std::string& err_path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    sb::argument_vector argv(SATSI_SCAN_BINARY, args);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, SATSI_SCAN_BINARY, &actions, nullptr, argv.argv(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -352,9 +333,10 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
         b.put_text("26.silent", "ignore-term"); // hangs until the scan is interrupted
         const std::string dir = sb::temp_directory();
-        const pid_t scan = start_scan({b.tuner(), "--terrestrial=25-28", "-f", "json",
-                                       "--no-signal-timeout=600", "--channel-timeout=600"},
-                                      dir + "/out", dir + "/err");
+        const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
+                                             {b.tuner(), "--terrestrial=25-28", "-f", "json",
+                                              "--no-signal-timeout=600", "--channel-timeout=600"},
+                                             dir + "/out", dir + "/err");
         ASSERT_GT(scan, 0);
         // The interrupt comes once the second tuner command runs, whenever that is.
         while (b.tuner_pids().size() < 2 && waitpid(scan, nullptr, WNOHANG) == 0) {
