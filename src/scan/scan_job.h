@@ -32,6 +32,10 @@ enum class scan_job_state {
 // Why the scheduler ends a channel's tuner before its tables are complete.
 enum class scan_cut { none, timeout, silence, interrupt };
 
+// The table packets a channel's reading keeps at the most: 12 MiB, hundreds of times what a
+// network's NIT and SDTs take in a repetition interval.
+inline constexpr size_t scan_job_table_packet_limit = size_t{1} << 16;
+
 // A packet of PID 0x0010 or 0x0011 as read, with the checks the source made on it.
 struct scan_stored_packet {
     std::array<uint8_t, 188> bytes;

@@ -49,6 +49,9 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace) {
             if (packet.PID != catalog_nit_pid && packet.PID != catalog_sdt_pid) {
                 continue;
             }
+            if (job.table_packets.size() >= scan_job_table_packet_limit) {
+                break; // no broadcast needs so many: the channel is cut short, memory bounded
+            }
             scan_stored_packet stored;
             const auto bytes = ts_packet_bytes(packet);
             std::copy(bytes.begin(), bytes.end(), stored.bytes.begin());

@@ -307,6 +307,25 @@ bool tuner_for(const scan_options& options, tuner_type type) {
     return false;
 }
 
+// The waiting job that tuner is to run next, or -1: satellite channels first, as a network's
+// channels follow one another and take longest, then the rest in order.
+int next_job(const scan_state& scan, size_t tuner) {
+    const scan_tuner& receiver = scan.options->tuners[tuner];
+    int first = -1;
+    for (size_t index = 0; index < scan.jobs.size(); ++index) {
+        const scan_job& job = *scan.jobs[index];
+        if (job.state != scan_job_state::waiting ||
+            !receiver.receives[static_cast<int>(job.type)]) {
+            continue;
+        }
+        if (job.plan >= 0) {
+            return static_cast<int>(index);
+        }
+        first = first < 0 ? static_cast<int>(index) : first;
+    }
+    return first;
+}
+
 // Starts waiting jobs on the idle tuners that receive them.
 void assign_jobs(scan_state& scan) {
     const scan_options& options = *scan.options;
@@ -314,12 +333,9 @@ void assign_jobs(scan_state& scan) {
         if (scan.tuner_job[tuner] >= 0) {
             continue;
         }
-        for (size_t index = 0; index < scan.jobs.size(); ++index) {
-            scan_job& job = *scan.jobs[index];
-            if (job.state != scan_job_state::waiting ||
-                !options.tuners[tuner].receives[static_cast<int>(job.type)]) {
-                continue;
-            }
+        const int index = next_job(scan, tuner);
+        if (index >= 0) {
+            scan_job& job = *scan.jobs[static_cast<size_t>(index)];
             job.tuner = static_cast<int>(tuner);
             job.command = tuner_command_expand(
                 options.tuners[tuner].arguments,
@@ -328,8 +344,7 @@ void assign_jobs(scan_state& scan) {
             job.started = clock_type::now();
             job.last_progress = job.started;
             job.thread = std::thread(scan_job_read, std::ref(job), milliseconds(options.grace_ms));
-            scan.tuner_job[tuner] = static_cast<int>(index);
-            break;
+            scan.tuner_job[tuner] = index;
         }
     }
 }

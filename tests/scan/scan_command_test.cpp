@@ -296,15 +296,24 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
                                                       {"json", "channels.json"},
                                                       {"tsv", "channels.tsv"},
                                                       {"channels", "channels.yml"}};
-    const sb::run_output each =
-        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", "json", "-q"});
+    // The bytes a pipe gives in each read differ from run to run, and so the bytes read.
+    const auto without_counts = [](const std::string& document) {
+        json parsed = json::parse(document);
+        parsed.erase("statistics");
+        parsed.erase("recordings");
+        return parsed;
+    };
     for (const auto& [format, name] : files) {
         SCOPED_TRACE(name);
         const std::string written = sb::read_file(out + "/" + name);
         ASSERT_FALSE(written.empty());
-        EXPECT_EQ(
-            written,
-            run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", format, "-q"}).out);
+        const std::string printed =
+            run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", format, "-q"}).out;
+        if (format == "json") {
+            EXPECT_EQ(without_counts(written), without_counts(printed));
+        } else {
+            EXPECT_EQ(written, printed);
+        }
     }
     EXPECT_EQ(channels_by_network(json::parse(sb::read_file(out + "/channels.json"))),
               whole_broadcast);
@@ -317,11 +326,12 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
               4);
 
     // A scan that finds nothing leaves a configuration as it was.
+    const std::string before = sb::read_file(out + "/channels.json");
     broadcast empty;
     const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
     EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
-    EXPECT_EQ(sb::read_file(out + "/channels.json"), each.out);
+    EXPECT_EQ(sb::read_file(out + "/channels.json"), before);
     expect_no_tuner_left(b);
     expect_no_tuner_left(empty);
 }
