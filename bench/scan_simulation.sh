@@ -42,10 +42,11 @@ tuner_command=$(echo $tuner_command)
 # The floor, from the same numbers: the terrestrial channels with and without a station, and
 # the three satellite networks, each read in one channel.
 stations=$(find "$work/streams" -name '[0-9]*.ts' | wc -l)
-floor_terrestrial=$(echo "$stations * ($lock_delay + $terrestrial_interval) + (50 - $stations) * $no_signal_delay" | bc -l)
-floor_satellite=$(echo "3 * ($lock_delay + $satellite_interval)" | bc -l)
-floor_one=$(echo "$floor_terrestrial + $floor_satellite" | bc -l)
-floor_two=$(echo "if ($floor_terrestrial > $floor_satellite) $floor_terrestrial else $floor_satellite" | bc -l)
+calc() { awk "BEGIN { print $1 }"; }
+floor_terrestrial=$(calc "$stations * ($lock_delay + $terrestrial_interval) + (50 - $stations) * $no_signal_delay")
+floor_satellite=$(calc "3 * ($lock_delay + $satellite_interval)")
+floor_one=$(calc "$floor_terrestrial + $floor_satellite")
+floor_two=$(calc "($floor_terrestrial > $floor_satellite) ? $floor_terrestrial : $floor_satellite")
 
 # Runs satsi-scan with the options and prints its wall time against floor.
 run() { # label floor options...
@@ -56,8 +57,8 @@ run() { # label floor options...
     "$scan" -q -o "$work/out" "$@" || status=$?
     end=$(date +%s.%N)
     [[ $status == 0 ]] || { echo "$label: satsi-scan exited with status $status" >&2; exit 1; }
-    printf '%-34s %6.1f s   floor %5.1f s   %.2fx\n' "$label" "$(echo "$end - $start" | bc -l)" \
-        "$floor" "$(echo "($end - $start) / $floor" | bc -l)"
+    printf '%-34s %6.1f s   floor %5.1f s   %.2fx\n' "$label" "$(calc "$end - $start")" \
+        "$floor" "$(calc "($end - $start) / $floor")"
 }
 
 echo "satsi-scan, simulated broadcast: 50 terrestrial channels ($stations with a station), BS, CS 6 and 7"
