@@ -45,7 +45,7 @@ struct scan_stored_packet {
 struct scan_job {
     // What is tuned.
     std::string channel_id; // as satsi-channels writes it
-    tuner_type type = tuner_type::GR;
+    scan_tuner_type type = scan_tuner_type::GR;
     int plan = -1;                        // the satellite network plan, or -1
     catalog_gatherer* gatherer = nullptr; // fed by the reading thread alone while it runs
     std::vector<std::string> command;     // the tuner command, expanded

@@ -167,11 +167,11 @@ bool tuner_types_parse(const std::string& text, bool (&receives)[3]) {
         const size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
         if (item == "GR") {
-            types[static_cast<int>(tuner_type::GR)] = true;
+            types[static_cast<int>(scan_tuner_type::GR)] = true;
         } else if (item == "BS") {
-            types[static_cast<int>(tuner_type::BS)] = true;
+            types[static_cast<int>(scan_tuner_type::BS)] = true;
         } else if (item == "CS") {
-            types[static_cast<int>(tuner_type::CS)] = true;
+            types[static_cast<int>(scan_tuner_type::CS)] = true;
         } else {
             return false;
         }
@@ -244,9 +244,9 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             break;
         case option_channel_style:
             if (value == "recpt1") {
-                options.style = channel_style::recpt1;
+                options.style = scan_channel_style::recpt1;
             } else if (value == "recisdb") {
-                options.style = channel_style::recisdb;
+                options.style = scan_channel_style::recisdb;
             } else {
                 return invalid("recpt1 or recisdb");
             }

@@ -7,10 +7,10 @@
 #include <vector>
 
 // The tuner types a channel needs and a tuner command receives.
-enum class tuner_type { GR, BS, CS };
+enum class scan_tuner_type { GR, BS, CS };
 
 // How {channel} is spelt for the tuner command.
-enum class channel_style { recpt1, recisdb };
+enum class scan_channel_style { recpt1, recisdb };
 
 // How each channel's end is reported on standard error.
 enum class scan_log { human, json };
@@ -18,7 +18,7 @@ enum class scan_log { human, json };
 // One --tuner: its argument template and the types it receives.
 struct scan_tuner {
     std::vector<std::string> arguments;    // the template split on whitespace
-    bool receives[3] = {true, true, true}; // by tuner_type
+    bool receives[3] = {true, true, true}; // by scan_tuner_type
 };
 
 struct scan_options {
@@ -29,7 +29,7 @@ struct scan_options {
     int64_t channel_timeout_ms = 20000;
     int64_t no_signal_timeout_ms = 5000;
     int64_t grace_ms = 1000; // between SIGTERM and SIGKILL
-    channel_style style = channel_style::recpt1;
+    scan_channel_style style = scan_channel_style::recpt1;
     std::string format;     // -f: printed to standard output; empty for none
     std::string output_dir; // -o: every format written there; empty for none
     bool quiet = false;

@@ -14,41 +14,42 @@ std::vector<satellite_network_plan> satellite_network_plans() {
         }
     }
     return {
-        {"BS", 4, tuner_type::BS, bs},
-        {"CS network 6", 6, tuner_type::CS, {"CS2", "CS8", "CS10"}},
+        {"BS", 4, scan_tuner_type::BS, bs},
+        {"CS network 6", 6, scan_tuner_type::CS, {"CS2", "CS8", "CS10"}},
         {"CS network 7",
          7,
-         tuner_type::CS,
+         scan_tuner_type::CS,
          {"CS4", "CS6", "CS12", "CS14", "CS16", "CS18", "CS20", "CS22", "CS24"}},
     };
 }
 
-std::string channel_id_styled(const std::string& channel_id, tuner_type type, channel_style style) {
-    if (style == channel_style::recpt1 || channel_id.empty()) {
+std::string scan_channel_id_styled(const std::string& channel_id, scan_tuner_type type,
+                                   scan_channel_style style) {
+    if (style == scan_channel_style::recpt1 || channel_id.empty()) {
         return channel_id;
     }
     switch (type) {
-    case tuner_type::GR:
+    case scan_tuner_type::GR:
         return "T" + channel_id;
-    case tuner_type::CS:
+    case scan_tuner_type::CS:
         // recisdb writes the CS transponder in two digits.
         if (channel_id.size() == 3 && channel_id.rfind("CS", 0) == 0) {
             return "CS0" + channel_id.substr(2);
         }
         return channel_id;
-    case tuner_type::BS:
+    case scan_tuner_type::BS:
         break;
     }
     return channel_id;
 }
 
-const char* tuner_type_name(tuner_type type) {
+const char* scan_tuner_type_name(scan_tuner_type type) {
     switch (type) {
-    case tuner_type::GR:
+    case scan_tuner_type::GR:
         return "GR";
-    case tuner_type::BS:
+    case scan_tuner_type::BS:
         return "BS";
-    case tuner_type::CS:
+    case scan_tuner_type::CS:
         return "CS";
     }
     return "GR";
@@ -68,12 +69,12 @@ std::string replace_all(std::string text, const std::string& holder, const std::
 } // namespace
 
 std::vector<std::string> tuner_command_expand(const std::vector<std::string>& arguments,
-                                              const std::string& channel, tuner_type type) {
+                                              const std::string& channel, scan_tuner_type type) {
     std::vector<std::string> out;
     out.reserve(arguments.size());
     for (const std::string& argument : arguments) {
         out.push_back(replace_all(replace_all(argument, "{channel}", channel), "{type}",
-                                  tuner_type_name(type)));
+                                  scan_tuner_type_name(type)));
     }
     return out;
 }

@@ -12,7 +12,7 @@
 struct satellite_network_plan {
     const char* name;   // "BS", "CS network 6"
     int32_t network_id; // as its NIT says
-    tuner_type type;
+    scan_tuner_type type;
     std::vector<std::string> candidates; // channel ids as satsi-channels writes them
 };
 
@@ -21,11 +21,12 @@ std::vector<satellite_network_plan> satellite_network_plans();
 
 // The channel id written for the tuner command in style: "27" / "T27", "CS2" / "CS02"; BS ids
 // are the same in both.
-std::string channel_id_styled(const std::string& channel_id, tuner_type type, channel_style style);
+std::string scan_channel_id_styled(const std::string& channel_id, scan_tuner_type type,
+                                   scan_channel_style style);
 
 // The tuner type's name, as {type} and tuner servers spell it.
-const char* tuner_type_name(tuner_type type);
+const char* scan_tuner_type_name(scan_tuner_type type);
 
 // The command for channel: arguments with every {channel} and {type} replaced.
 std::vector<std::string> tuner_command_expand(const std::vector<std::string>& arguments,
-                                              const std::string& channel, tuner_type type);
+                                              const std::string& channel, scan_tuner_type type);

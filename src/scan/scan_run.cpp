@@ -103,7 +103,7 @@ bool cut_short(scan_job_state state) {
 }
 
 // A new job for channel, waiting.
-scan_job& add_job(scan_state& scan, const std::string& channel_id, tuner_type type, int plan,
+scan_job& add_job(scan_state& scan, const std::string& channel_id, scan_tuner_type type, int plan,
                   catalog_gatherer* gatherer) {
     auto job = std::make_unique<scan_job>();
     job->channel_id = channel_id;
@@ -228,7 +228,7 @@ void report_job(scan_state& scan, const scan_job& job) {
     if (options.log == scan_log::json) {
         nlohmann::ordered_json line = {
             {"channel_id", job.channel_id},
-            {"type", tuner_type_name(job.type)},
+            {"type", scan_tuner_type_name(job.type)},
             {"tuner", job.tuner},
             {"state", state_key(job.state)},
             {"seconds", std::round(seconds * 1000) / 1000},
@@ -298,7 +298,7 @@ void draw_status(scan_state& scan, clock_type::time_point now) {
 }
 
 // True when a tuner of the scan receives type.
-bool tuner_for(const scan_options& options, tuner_type type) {
+bool tuner_for(const scan_options& options, scan_tuner_type type) {
     for (const scan_tuner& tuner : options.tuners) {
         if (tuner.receives[static_cast<int>(type)]) {
             return true;
@@ -339,7 +339,7 @@ void assign_jobs(scan_state& scan) {
             job.tuner = static_cast<int>(tuner);
             job.command = tuner_command_expand(
                 options.tuners[tuner].arguments,
-                channel_id_styled(job.channel_id, job.type, options.style), job.type);
+                scan_channel_id_styled(job.channel_id, job.type, options.style), job.type);
             job.state = scan_job_state::tuning;
             job.started = clock_type::now();
             job.last_progress = job.started;
@@ -512,11 +512,11 @@ void plan_jobs(scan_state& scan) {
             search_next_candidate(scan, static_cast<int>(index));
         }
     }
-    if (options.terrestrial && tuner_for(options, tuner_type::GR)) {
+    if (options.terrestrial && tuner_for(options, scan_tuner_type::GR)) {
         for (const int32_t channel : options.terrestrial_channels) {
             auto gatherer = std::make_unique<catalog_gatherer>();
             catalog_gatherer_init(*gatherer, scan_catalog_options());
-            add_job(scan, std::to_string(channel), tuner_type::GR, -1, gatherer.get());
+            add_job(scan, std::to_string(channel), scan_tuner_type::GR, -1, gatherer.get());
             scan.terrestrial_gatherers.push_back(std::move(gatherer));
         }
     }
@@ -524,18 +524,18 @@ void plan_jobs(scan_state& scan) {
 
 // Writes "no tuner receives TYPE" for the kinds asked for that no tuner receives.
 void report_untuned_kinds(const scan_options& options, FILE* err) {
-    const auto note = [&](tuner_type type) {
+    const auto note = [&](scan_tuner_type type) {
         std::fprintf(err, "%s: no --tuner receives %s: its channels are not scanned\n",
-                     program_name, tuner_type_name(type));
+                     program_name, scan_tuner_type_name(type));
     };
-    if (options.terrestrial && !tuner_for(options, tuner_type::GR)) {
-        note(tuner_type::GR);
+    if (options.terrestrial && !tuner_for(options, scan_tuner_type::GR)) {
+        note(scan_tuner_type::GR);
     }
-    if (options.satellite && !tuner_for(options, tuner_type::BS)) {
-        note(tuner_type::BS);
+    if (options.satellite && !tuner_for(options, scan_tuner_type::BS)) {
+        note(scan_tuner_type::BS);
     }
-    if (options.satellite && !tuner_for(options, tuner_type::CS)) {
-        note(tuner_type::CS);
+    if (options.satellite && !tuner_for(options, scan_tuner_type::CS)) {
+        note(scan_tuner_type::CS);
     }
 }
 

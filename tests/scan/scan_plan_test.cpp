@@ -61,23 +61,23 @@ TEST(tuner_types, names_the_types_a_tuner_receives) {
     }
 }
 
-TEST(channel_id_styled, spells_the_channel_as_each_tuner_command_wants_it) {
+TEST(scan_channel_id_styled, spells_the_channel_as_each_tuner_command_wants_it) {
     struct case_t {
         const char* id;
-        tuner_type type;
-        channel_style style;
+        scan_tuner_type type;
+        scan_channel_style style;
         const char* expected;
     };
     const case_t cases[] = {
-        {"27", tuner_type::GR, channel_style::recpt1, "27"},
-        {"27", tuner_type::GR, channel_style::recisdb, "T27"},
-        {"BS01_0", tuner_type::BS, channel_style::recisdb, "BS01_0"},
-        {"CS2", tuner_type::CS, channel_style::recpt1, "CS2"},
-        {"CS2", tuner_type::CS, channel_style::recisdb, "CS02"},
-        {"CS24", tuner_type::CS, channel_style::recisdb, "CS24"},
+        {"27", scan_tuner_type::GR, scan_channel_style::recpt1, "27"},
+        {"27", scan_tuner_type::GR, scan_channel_style::recisdb, "T27"},
+        {"BS01_0", scan_tuner_type::BS, scan_channel_style::recisdb, "BS01_0"},
+        {"CS2", scan_tuner_type::CS, scan_channel_style::recpt1, "CS2"},
+        {"CS2", scan_tuner_type::CS, scan_channel_style::recisdb, "CS02"},
+        {"CS24", scan_tuner_type::CS, scan_channel_style::recisdb, "CS24"},
     };
     for (const case_t& c : cases) {
-        EXPECT_EQ(channel_id_styled(c.id, c.type, c.style), c.expected) << c.id;
+        EXPECT_EQ(scan_channel_id_styled(c.id, c.type, c.style), c.expected) << c.id;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(tuner_command, replaces_every_place_holder_in_every_argument_and_nothing_el
     const std::vector<std::string> arguments = {
         "curl",    "-sf",     "http://h/api/channels/{type}/{channel}/stream", "{channel}{channel}",
         "{other}", "{channel"};
-    EXPECT_EQ(tuner_command_expand(arguments, "BS15_0", tuner_type::BS),
+    EXPECT_EQ(tuner_command_expand(arguments, "BS15_0", scan_tuner_type::BS),
               (std::vector<std::string>{"curl", "-sf", "http://h/api/channels/BS/BS15_0/stream",
                                         "BS15_0BS15_0", "{other}", "{channel"}));
 }
