@@ -8,8 +8,7 @@
 namespace {
 
 // The packet source's set-up for a tuner's stream: every PID but the null packets checked, so
-// that the continuity errors of the whole stream tell a good reception from a poor one; no
-// bounds, as the scheduler ends the command instead.
+// that the continuity errors of the whole stream tell a good reception from a poor one.
 packet_source_options tuner_source_options() {
     packet_source_options options;
     options.checked_pids.reserve(ts_null_pid);
@@ -22,7 +21,8 @@ packet_source_options tuner_source_options() {
 
 } // namespace
 
-void scan_job_read(scan_job& job, std::chrono::milliseconds grace) {
+void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
+                   std::chrono::milliseconds time_limit) {
     tuner_process process;
     if (!tuner_process_start(process, job.command)) {
         job.spawn_error = process.spawn_error;
@@ -36,7 +36,11 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace) {
             kill(-process.pid, SIGTERM);
         }
     }
-    static const packet_source_options options = tuner_source_options();
+    static const packet_source_options checked = tuner_source_options();
+    // The scheduler ends the command long before this bound; the bound ends the reading even
+    // when a process that left the command's group still holds the pipe open.
+    packet_source_options options = checked;
+    options.time_limit = time_limit;
     packet_source source;
     catalog_gatherer& gatherer = *job.gatherer;
     catalog_gatherer_begin_recording(gatherer, job.channel_id);

@@ -8,9 +8,10 @@
 #include "scan/scan_job.h"
 
 // Runs job's command and reads its stream until the gatherer's tables are complete, the stream
-// ends or job.stop is set; then ends the command, waiting grace before SIGKILL, and sets
-// job.finished last.
-void scan_job_read(scan_job& job, std::chrono::milliseconds grace);
+// ends, job.stop is set or time_limit has passed; then ends the command, waiting grace before
+// SIGKILL, and sets job.finished last.
+void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
+                   std::chrono::milliseconds time_limit);
 
 // Sends SIGTERM to the job's running command for cut, once; the thread then stops reading.
 void scan_job_cut(scan_job& job, scan_cut cut);

@@ -343,7 +343,10 @@ void assign_jobs(scan_state& scan) {
             job.state = scan_job_state::tuning;
             job.started = clock_type::now();
             job.last_progress = job.started;
-            job.thread = std::thread(scan_job_read, std::ref(job), milliseconds(options.grace_ms));
+            // Past the channel timeout, the cut and the grace of SIGTERM and of SIGKILL.
+            const milliseconds time_limit(options.channel_timeout_ms + 3 * options.grace_ms);
+            job.thread = std::thread(scan_job_read, std::ref(job), milliseconds(options.grace_ms),
+                                     time_limit);
             scan.tuner_job[tuner] = index;
         }
     }

@@ -7,6 +7,9 @@
 //   DIR/CHANNEL.once    served once, then the command exits 0: a stream that stops mid-way
 //   DIR/CHANNEL.silent  nothing is written and the command waits to be ended; when the file
 //                       holds "ignore-term" it also ignores SIGTERM: a hanging tuner
+//   DIR/CHANNEL.escape  the command starts a process in a session of its own that holds the
+//                       stream open and writes nothing, logs its id too, and exits 0: a
+//                       process the scan cannot end with the command's group
 //   none of them        no signal: the command exits 1 after --no-signal-delay seconds
 // Options: --rate=BYTES (per second, default 4000000), --interval=SECONDS (default 0),
 // --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default
@@ -182,6 +185,21 @@ int main(int argc, char** argv) {
         for (;;) {
             pause();
         }
+    }
+    if (file_exists(base + ".escape")) {
+        const pid_t escaped = fork();
+        if (escaped == 0) {
+            setsid();
+            if (!options.pid_log.empty()) {
+                const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND);
+                const std::string line = std::to_string(getpid()) + "\n";
+                (void)!write(fd, line.data(), line.size());
+                close(fd);
+            }
+            sleep_seconds(60);
+            _exit(0);
+        }
+        return escaped > 0 ? 0 : 1;
     }
     const bool once = file_exists(base + ".once");
     if (!once && !file_exists(base + ".ts")) {

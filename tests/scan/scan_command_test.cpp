@@ -263,6 +263,28 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     }
 }
 
+TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_hold_the_scan) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put_text("26.escape", "");
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+                                         "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    EXPECT_EQ(state_of(lines, "27"), "no_signal");
+    // The escaped process is the one the scan could not end: the test ends it by its id.
+    const std::vector<pid_t> pids = b.tuner_pids();
+    ASSERT_EQ(pids.size(), 4u); // 25, 26 and what it started, 27
+    const pid_t escaped = pids[2];
+    ASSERT_EQ(kill(escaped, 0), 0) << "the escaped process is gone already";
+    kill(escaped, SIGKILL);
+    for (int wait = 0; wait < 500 && kill(escaped, 0) == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
     broadcast b;
     b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5));
