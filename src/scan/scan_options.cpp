@@ -85,44 +85,44 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 void print_help(FILE* out) {
-    std::fputs(
-        "Usage: satsi-scan [OPTION]... --tuner=COMMAND [--tuner=COMMAND]...\n"
-        "Scan every receivable channel of Japanese digital broadcasting (terrestrial, BS,\n"
-        "110\xC2\xB0 CS) through the user's own tuner commands and write the channel list.\n"
-        "\n"
-        "  --tuner=COMMAND          a tuner: run once per channel without a shell, {channel}\n"
-        "                           and {type} (GR, BS, CS) replaced; its standard output\n"
-        "                           is the stream. Repeat for tuners that scan in parallel\n"
-        "  --tuner-types=TYPES      the preceding --tuner receives only TYPES (GR, BS, CS,\n"
-        "                           separated by commas)\n"
-        "  --terrestrial[=LIST]     scan terrestrial channels LIST (default 13-62; a list\n"
-        "                           of channels and ranges, e.g. 20-28,30)\n"
-        "  --satellite              scan BS and 110\xC2\xB0 CS (default: both kinds)\n"
-        "  --channel-timeout=SEC    give a channel up after SEC seconds (default 20)\n"
-        "  --no-signal-timeout=SEC  give a channel up when its tuner writes nothing for SEC\n"
-        "                           seconds (default 5)\n"
-        "  --channel-style=STYLE    {channel} as recpt1 (default: 27, BS01_0, CS2) or\n"
-        "                           recisdb (T27, BS01_0, CS02) spells it\n"
-        "  -f, --format=FORMAT      print the channel list to standard output in FORMAT:\n"
-        "                           ",
-        out);
+    std::fputs("Usage: satsi-scan [OPTION]... --tuner=COMMAND [--tuner=COMMAND]...\n"
+               "Scan every receivable channel of Japanese digital broadcasting (terrestrial, BS,\n"
+               "110\xC2\xB0 CS) through the user's own tuner commands and write the channel list.\n"
+               "\n"
+               "      --tuner=COMMAND          a tuner: run once per channel without a shell,\n"
+               "                               {channel} and {type} (GR, BS, CS) replaced; its\n"
+               "                               standard output is the stream. Repeat it for\n"
+               "                               tuners that scan in parallel\n"
+               "      --tuner-types=TYPES      the preceding --tuner receives only TYPES (GR, BS,\n"
+               "                               CS, separated by commas)\n"
+               "      --terrestrial[=LIST]     scan the terrestrial channels of LIST (default\n"
+               "                               13-62; channels and ranges, e.g. 20-28,30)\n"
+               "      --satellite              scan BS and 110\xC2\xB0 CS (default: both kinds)\n"
+               "      --channel-timeout=SEC    give a channel up after SEC seconds (default 20)\n"
+               "      --no-signal-timeout=SEC  give a channel up when its tuner writes nothing\n"
+               "                               for SEC seconds (default 5)\n"
+               "      --channel-style=STYLE    {channel} as recpt1 (the default: 27, BS01_0, CS2)\n"
+               "                               or recisdb (T27, BS01_0, CS02) spells it\n"
+               "  -f, --format=FORMAT          print the channel list to standard output in\n"
+               "                               FORMAT: ",
+               out);
     std::fputs(scan_format_names().c_str(), out);
     std::fputs("\n"
-               "  -o, --output-dir=DIR     write every format into DIR (",
+               "  -o, --output-dir=DIR         write every format into DIR, each replaced at\n"
+               "                               once and only when something was found:\n"
+               "                               ",
                out);
     std::fputs(scan_format_file_names().c_str(), out);
-    std::fputs(
-        "),\n"
-        "                           each replaced at once and only when something was found\n"
-        "  -q, --quiet              no live view and no line per channel\n"
-        "      --log=json           one JSON line per channel on standard error\n"
-        "  -h, --help               this help\n"
-        "      --version            the version\n"
-        "\n"
-        "Exit status: 0 every network found is complete, 1 a usage error or no tuner\n"
-        "command could run, 2 some channel was cut short, nothing was found, or the scan\n"
-        "was interrupted.\n",
-        out);
+    std::fputs("\n"
+               "  -q, --quiet                  no live view and no line per channel\n"
+               "      --log=json               one JSON line per channel on standard error\n"
+               "  -h, --help                   this help\n"
+               "      --version                the version\n"
+               "\n"
+               "Exit status: 0 every network found is complete, 1 a usage error or no tuner\n"
+               "command could run, 2 some channel was cut short, nothing was found, or the scan\n"
+               "was interrupted.\n",
+               out);
 }
 
 } // namespace

@@ -119,7 +119,7 @@ std::string scan_format_names() {
 std::string scan_format_file_names() {
     std::string names;
     for (const scan_format& format : scan_formats()) {
-        names += (names.empty() ? "" : ", ") + format.file_name;
+        names += (names.empty() ? "" : " ") + format.file_name;
     }
     return names;
 }

@@ -29,7 +29,7 @@ const std::vector<scan_format>& scan_formats();
 // True when name is one of scan_formats().
 bool scan_format_known(const std::string& name);
 
-// "text, json, …" and "channels.txt, …": the names for --help and messages.
+// "text, json, …" and "channels.txt channels.json …": the names for --help and messages.
 std::string scan_format_names();
 std::string scan_format_file_names();
 
