@@ -93,16 +93,16 @@ void print_help(FILE* out) {
                "                               {channel} and {type} (GR, BS, CS) replaced; its\n"
                "                               standard output is the stream. Repeat it for\n"
                "                               tuners that scan in parallel\n"
-               "      --tuner-types=TYPES      the preceding --tuner receives only TYPES (GR, BS,\n"
-               "                               CS, separated by commas)\n"
+               "      --tuner-types=TYPES      the preceding --tuner receives only TYPES (GR,\n"
+               "                               BS, CS, separated by commas)\n"
                "      --terrestrial[=LIST]     scan the terrestrial channels of LIST (default\n"
                "                               13-62; channels and ranges, e.g. 20-28,30)\n"
                "      --satellite              scan BS and 110\xC2\xB0 CS (default: both kinds)\n"
                "      --channel-timeout=SEC    give a channel up after SEC seconds (default 20)\n"
                "      --no-signal-timeout=SEC  give a channel up when its tuner writes nothing\n"
                "                               for SEC seconds (default 5)\n"
-               "      --channel-style=STYLE    {channel} as recpt1 (the default: 27, BS01_0, CS2)\n"
-               "                               or recisdb (T27, BS01_0, CS02) spells it\n"
+               "      --channel-style=STYLE    {channel} as recpt1 (the default: 27, BS01_0,\n"
+               "                               CS2) or recisdb (T27, BS01_0, CS02) spells it\n"
                "  -f, --format=FORMAT          print the channel list to standard output in\n"
                "                               FORMAT: ",
                out);
@@ -110,7 +110,7 @@ void print_help(FILE* out) {
     std::fputs("\n"
                "  -o, --output-dir=DIR         write every format into DIR, each replaced at\n"
                "                               once and only when something was found:\n"
-               "                               ",
+               "                             ",
                out);
     std::fputs(scan_format_file_names().c_str(), out);
     std::fputs("\n"
