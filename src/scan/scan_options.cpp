@@ -108,12 +108,9 @@ void print_help(FILE* out) {
                out);
     std::fputs(scan_format_names().c_str(), out);
     std::fputs("\n"
-               "  -o, --output-dir=DIR         write every format into DIR, each replaced at\n"
-               "                               once and only when something was found:\n"
-               "                             ",
-               out);
-    std::fputs(scan_format_file_names().c_str(), out);
-    std::fputs("\n"
+               "  -o, --output-dir=DIR         write every format into DIR under its own file\n"
+               "                               name, each replaced at once and only when\n"
+               "                               something was found\n"
                "  -q, --quiet                  no live view and no line per channel\n"
                "      --log=json               one JSON line per channel on standard error\n"
                "  -h, --help                   this help\n"

@@ -116,14 +116,6 @@ std::string scan_format_names() {
     return names;
 }
 
-std::string scan_format_file_names() {
-    std::string names;
-    for (const scan_format& format : scan_formats()) {
-        names += (names.empty() ? "" : " ") + format.file_name;
-    }
-    return names;
-}
-
 void scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
                        const std::string& name, FILE* out) {
     if (name == "text") {

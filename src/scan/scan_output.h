@@ -29,9 +29,8 @@ const std::vector<scan_format>& scan_formats();
 // True when name is one of scan_formats().
 bool scan_format_known(const std::string& name);
 
-// "text, json, …" and "channels.txt channels.json …": the names for --help and messages.
+// "text, json, …": the names for --help and messages.
 std::string scan_format_names();
-std::string scan_format_file_names();
 
 // Writes the catalogue to out in the format named name; the JSON also lists relays.
 void scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
