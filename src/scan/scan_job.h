@@ -74,7 +74,7 @@ struct scan_job {
     bool complete = false;
     int exit_status = -1;
     int32_t packet_size = -1;
-    uint64_t packets = 0;
+    uint64_t packets = 0;         // taken before any cut
     int64_t transport_errors = 0; // transport_error_indicator and continuity errors
     std::vector<scan_stored_packet> table_packets;
 };

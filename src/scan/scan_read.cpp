@@ -46,6 +46,11 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
     catalog_gatherer_begin_recording(gatherer, job.channel_id);
     if (packet_source_attach(source, process.output_fd, job.channel_id, options)) {
         while (!job.stop.load(std::memory_order_relaxed) && packet_source_next(source) > 0) {
+            // What the end of the input gives after a cut is not the channel's any more.
+            if (job.stop.load(std::memory_order_relaxed)) {
+                break;
+            }
+            ++job.packets;
             job.bytes.store(source.bytes_read, std::memory_order_relaxed);
             const ts_packet& packet = source.packet;
             job.transport_errors +=
@@ -71,7 +76,6 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
     }
     job.bytes.store(source.bytes_read);
     job.packet_size = source.packet_size;
-    job.packets = source.packets_delivered;
     catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
                                    source.bytes_read);
     {

@@ -169,7 +169,8 @@ scan_job_state job_outcome(const scan_job& job) {
     if (job.complete) {
         return scan_job_state::found;
     }
-    const bool data = job.bytes.load() > 0;
+    // Bytes in which no packet was found are no stream: a tuner without a lock may write such.
+    const bool data = job.packets > 0;
     switch (job.cut) {
     case scan_cut::interrupt:
         return scan_job_state::interrupted;

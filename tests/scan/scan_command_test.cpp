@@ -230,6 +230,13 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     };
     const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
     const sb::bytes station_a = ss::terrestrial(25, network_a, "Station A", 2);
+    // Bytes of a linear congruential generator, sync bytes among them now and then.
+    std::string garbage(64 * 1024, '\0');
+    uint32_t state = 1;
+    for (char& byte : garbage) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
     // The NIT and half the SDT: a stream that stops mid-way.
     const std::string half(station.begin(), station.begin() + 188 + 94);
     // Only the SDT, no NIT ever: the channel's tables never complete.
@@ -240,6 +247,7 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
         {"stops mid-way", "26.once", half, "stopped", 2},
         {"never completes", "26.ts", no_nit, "timed_out", 2},
+        {"not a transport stream", "26.ts", garbage, "no_signal", 0},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
         {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0},
     };
