@@ -50,6 +50,22 @@ void print_json_with_relays(const catalog& listed, const std::vector<scan_relay>
     std::fputc('\n', out);
 }
 
+// The catalogue in the format named name, in text; false when no memory stream could be opened.
+bool print_to_string(const catalog& listed, const std::vector<scan_relay>& relays,
+                     const std::string& name, std::string& text) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) {
+        return false;
+    }
+    scan_output_print(listed, relays, name, memory);
+    std::fclose(memory);
+    text.assign(bytes, size);
+    std::free(bytes);
+    return true;
+}
+
 // Writes data to path through a temporary file beside it, renamed over it when whole.
 bool write_atomically(const std::string& path, const std::string& data, std::string& error) {
     std::string temporary = path + ".XXXXXX";
@@ -131,18 +147,20 @@ void scan_output_print(const catalog& listed, const std::vector<scan_relay>& rel
 
 bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
                            const std::string& directory, std::string& error) {
+    const catalog nothing;
     for (const scan_format& format : scan_formats()) {
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* memory = open_memstream(&text, &size);
-        if (memory == nullptr) {
+        std::string data;
+        std::string empty;
+        if (!print_to_string(listed, relays, format.name, data) ||
+            !print_to_string(nothing, {}, format.name, empty)) {
             error = std::strerror(errno);
             return false;
         }
-        scan_output_print(listed, relays, format.name, memory);
-        std::fclose(memory);
-        const std::string data(text, size);
-        std::free(text);
+        // A format that lists nothing of what was found (a channel list of kinds no tuner
+        // server tunes) would only replace a working file with an empty one.
+        if (data == empty) {
+            continue;
+        }
         if (!write_atomically(directory + "/" + format.file_name, data, error)) {
             return false;
         }

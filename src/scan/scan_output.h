@@ -37,6 +37,7 @@ void scan_output_print(const catalog& listed, const std::vector<scan_relay>& rel
                        const std::string& name, FILE* out);
 
 // Writes every format's file into directory, each to a temporary file beside it that is renamed
-// over it once whole; false, with the reason in error, when one could not be written.
+// over it once whole, and none whose listing is that of an empty catalogue; false, with the
+// reason in error, when one could not be written.
 bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
                            const std::string& directory, std::string& error);

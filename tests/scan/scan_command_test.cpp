@@ -373,10 +373,11 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
         b.put_text("26.silent", "ignore-term"); // hangs until the scan is interrupted
         const std::string dir = sb::temp_directory();
-        const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
-                                             {b.tuner(), "--terrestrial=25-28", "-f", "json",
-                                              "--no-signal-timeout=600", "--channel-timeout=600"},
-                                             dir + "/out", dir + "/err");
+        const pid_t scan =
+            sb::start_program(SATSI_SCAN_BINARY,
+                              {b.tuner(), "--terrestrial=25-28", "-f", "json",
+                               "--no-signal-timeout=600", "--channel-timeout=600", "-o", dir},
+                              dir + "/out", dir + "/err");
         ASSERT_GT(scan, 0);
         // The interrupt comes once the second tuner command runs, whenever that is.
         while (b.tuner_pids().size() < 2 && waitpid(scan, nullptr, WNOHANG) == 0) {
@@ -391,9 +392,28 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         EXPECT_FALSE(listing["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
         EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
+        // The output directory gets the same, each format at its place.
+        const json written = json::parse(sb::read_file(dir + "/channels.json"));
+        EXPECT_FALSE(written["complete"].get<bool>());
+        EXPECT_EQ(channels_by_network(written), channels_by_network(listing));
+        EXPECT_FALSE(sb::read_file(dir + "/channels.yml").empty());
         EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
         expect_no_tuner_left(b);
     }
+}
+
+TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
+    // A cable network on a channel: the lists for people and programs have it, the tuner
+    // server's channel list, of GR, BS and CS only, has nothing.
+    broadcast b;
+    b.copy("25.ts", SATSI_SAMPLES_DIR "/cable-nit-sdt-no-service-descriptor.ts");
+    const std::string out = sb::temp_directory();
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", out, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(sb::read_file(out + "/channels.json").empty());
+    EXPECT_FALSE(sb::read_file(out + "/channels.txt").empty());
+    EXPECT_FALSE(std::filesystem::exists(out + "/channels.yml"));
+    expect_no_tuner_left(b);
 }
 
 // Everything written to the terminal's other side so far.
