@@ -46,6 +46,8 @@ struct scan_state {
     std::vector<std::unique_ptr<scan_job>> jobs; // in the order they are to be tuned
     std::vector<std::unique_ptr<catalog_gatherer>> terrestrial_gatherers;
     std::vector<network_search> searches;
+    // Gatherers of searches that found another network; their jobs still point to them.
+    std::vector<std::unique_ptr<catalog_gatherer>> retired_gatherers;
     std::vector<int> tuner_job; // per tuner: the job it runs, or -1
     bool interrupted = false;
     bool status_drawn = false;
@@ -118,6 +120,29 @@ catalog_options scan_catalog_options() {
     return catalog_options{};
 }
 
+// The first NIT actual network of what the job's gatherer holds: its id, name and services.
+struct found_network {
+    int32_t network_id = -1;
+    std::string name;
+    size_t services = 0;
+};
+
+found_network network_found(const catalog_gatherer& gatherer) {
+    found_network found;
+    const catalog built = catalog_build(gatherer);
+    for (const catalog_network& network : built.networks) {
+        if (network.nit.table_id == 0x40) {
+            found.network_id = network.network_id;
+            found.name = network.network_name ? network.network_name->text : "";
+            for (const catalog_transport_stream& stream : network.transport_streams) {
+                found.services += stream.services.size();
+            }
+            break;
+        }
+    }
+    return found;
+}
+
 // Queues the next candidate of the network search, or ends it when none is left.
 void search_next_candidate(scan_state& scan, int index) {
     network_search& search = scan.searches[static_cast<size_t>(index)];
@@ -135,13 +160,27 @@ void search_next_candidate(scan_state& scan, int index) {
 // NIT actual has come, the next candidate; else a channel of a stream whose SDT has not come.
 void search_continue(scan_state& scan, int index, const scan_job& job) {
     network_search& search = scan.searches[static_cast<size_t>(index)];
-    if (scan.interrupted || job.complete) {
+    if (scan.interrupted) {
+        search.done = true;
+        return;
+    }
+    const catalog built = catalog_build(*search.gatherer);
+    // A candidate that carries another network (the band was reorganised): what it gave is
+    // kept with its channel for the listing, and the search starts again on the next one.
+    const found_network found = network_found(*search.gatherer);
+    if (found.network_id >= 0 && found.network_id != search.plan.network_id) {
+        scan.retired_gatherers.push_back(std::move(search.gatherer));
+        search.gatherer = std::make_unique<catalog_gatherer>();
+        catalog_gatherer_init(*search.gatherer, scan_catalog_options());
+        search_next_candidate(scan, index);
+        return;
+    }
+    if (job.complete) {
         search.done = true;
         return;
     }
     // A follow-up channel without signal does not end the search: the streams still missing
     // are tried in turn, and the next candidate only while no whole NIT actual has come.
-    const catalog built = catalog_build(*search.gatherer);
     if (built.missing.nit_actual || !built.missing.nit_sections.empty()) {
         search_next_candidate(scan, index);
         return;
@@ -181,29 +220,6 @@ scan_job_state job_outcome(const scan_job& job) {
         break;
     }
     return data ? scan_job_state::stopped : scan_job_state::no_signal;
-}
-
-// The first NIT actual network of what the job's gatherer holds: its id, name and services.
-struct found_network {
-    int32_t network_id = -1;
-    std::string name;
-    size_t services = 0;
-};
-
-found_network network_found(const catalog_gatherer& gatherer) {
-    found_network found;
-    const catalog built = catalog_build(gatherer);
-    for (const catalog_network& network : built.networks) {
-        if (network.nit.table_id == 0x40) {
-            found.network_id = network.network_id;
-            found.name = network.network_name ? network.network_name->text : "";
-            for (const catalog_transport_stream& stream : network.transport_streams) {
-                found.services += stream.services.size();
-            }
-            break;
-        }
-    }
-    return found;
 }
 
 // Clears the status line, so that a message can be written in its place.

@@ -220,6 +220,22 @@ TEST(scan, tunes_the_streams_whose_sdt_the_first_channel_did_not_carry) {
     expect_no_tuner_left(b);
 }
 
+TEST(scan, a_candidate_carrying_another_network_does_not_end_that_networks_search) {
+    broadcast b;
+    const std::vector<ss::satellite_stream> cs6 = {{ss::cs_transport_stream_id(6, 8), {301}}};
+    const std::vector<ss::satellite_stream> cs7 = {{ss::cs_transport_stream_id(7, 2), {401}}};
+    // CS2, the first candidate of network 6, carries network 7 here.
+    b.put("CS2.ts", ss::satellite(7, "CS7", cs7, 0));
+    b.put("CS8.ts", ss::satellite(6, "CS6", cs6, 0));
+    const sb::run_output run = run_scan({b.tuner(), "--satellite", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::map<int, std::vector<std::string>> found = channels_by_network(json::parse(run.out));
+    EXPECT_EQ(found.at(6), std::vector<std::string>{"CS8"});
+    EXPECT_EQ(found.at(7), std::vector<std::string>{"CS2"});
+    EXPECT_EQ(state_of(log_lines(run.err), "CS8"), "found");
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     struct case_t {
         const char* name;
@@ -506,6 +522,12 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("no tuner command could be run"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("/nonexistent/tuner"), std::string::npos) << missing.err;
+    // Satellite channels asked of a terrestrial tuner alone: nothing to run.
+    const sb::run_output untuned = run_scan({b.tuner(), "--tuner-types=GR", "--satellite"});
+    EXPECT_EQ(untuned.status, 1);
+    EXPECT_NE(untuned.err.find("no --tuner receives BS"), std::string::npos) << untuned.err;
+    EXPECT_NE(untuned.err.find("no --tuner receives CS"), std::string::npos) << untuned.err;
+    EXPECT_TRUE(b.tuner_pids().empty());
 }
 
 TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
