@@ -116,20 +116,21 @@ scan_job& add_job(scan_state& scan, const std::string& channel_id, scan_tuner_ty
     return *scan.jobs.back();
 }
 
+// How every gatherer of the scan converts names: as satsi-channels does by default.
 catalog_options scan_catalog_options() {
     return catalog_options{};
 }
 
-// The first NIT actual network of what the job's gatherer holds: its id, name and services.
+// The first NIT actual network of a catalogue (or of what a gatherer holds): its id, name and
+// the services of its transport streams.
 struct found_network {
     int32_t network_id = -1;
     std::string name;
     size_t services = 0;
 };
 
-found_network network_found(const catalog_gatherer& gatherer) {
+found_network network_in(const catalog& built) {
     found_network found;
-    const catalog built = catalog_build(gatherer);
     for (const catalog_network& network : built.networks) {
         if (network.nit.table_id == 0x40) {
             found.network_id = network.network_id;
@@ -141,6 +142,10 @@ found_network network_found(const catalog_gatherer& gatherer) {
         }
     }
     return found;
+}
+
+found_network network_found(const catalog_gatherer& gatherer) {
+    return network_in(catalog_build(gatherer));
 }
 
 // Queues the next candidate of the network search, or ends it when none is left.
@@ -167,7 +172,7 @@ void search_continue(scan_state& scan, int index, const scan_job& job) {
     const catalog built = catalog_build(*search.gatherer);
     // A candidate that carries another network (the band was reorganised): what it gave is
     // kept with its channel for the listing, and the search starts again on the next one.
-    const found_network found = network_found(*search.gatherer);
+    const found_network found = network_in(built);
     if (found.network_id >= 0 && found.network_id != search.plan.network_id) {
         scan.retired_gatherers.push_back(std::move(search.gatherer));
         search.gatherer = std::make_unique<catalog_gatherer>();
@@ -233,7 +238,8 @@ void clear_status(scan_state& scan) {
 // Writes the line (or the JSON log line) of a finished channel.
 void report_job(scan_state& scan, const scan_job& job) {
     const scan_options& options = *scan.options;
-    if (options.quiet) {
+    // --quiet silences the lines for people; a JSON log asked for is written all the same.
+    if (options.quiet && options.log == scan_log::human) {
         return;
     }
     const double seconds = seconds_between(job.started, job.finished_at);

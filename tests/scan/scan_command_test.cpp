@@ -141,7 +141,8 @@ TEST(scan, one_tuner_finds_every_network_tuning_one_channel_per_satellite_networ
     broadcast b;
     put_broadcast(b);
     const sb::run_output run =
-        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json",
+                  "-q"}); // the JSON log, asked for, is written in the quiet mode too
     EXPECT_EQ(run.status, 0) << run.err;
     const json listing = json::parse(run.out);
     EXPECT_TRUE(listing["complete"].get<bool>());
