@@ -76,7 +76,7 @@ bool wait_for_input(packet_source& source) {
 // most the bytes max_bytes leaves.
 void refill_buffer(packet_source& source, size_t keep) {
     const size_t kept = source.end - keep;
-    std::memmove(source.buffer.data(), source.buffer.data() + keep, kept);
+    std::memmove(source.buffer.get(), source.buffer.get() + keep, kept);
     source.position -= keep;
     source.end = kept;
     // Each read ends read_size bytes past the start of the page that holds the first byte kept:
@@ -98,7 +98,7 @@ void refill_buffer(packet_source& source, size_t keep) {
         return;
     }
     for (;;) {
-        const ssize_t got = ::read(source.fd, source.buffer.data() + kept, wanted);
+        const ssize_t got = ::read(source.fd, source.buffer.get() + kept, wanted);
         if (got > 0) {
             source.end += static_cast<size_t>(got);
             source.bytes_read += static_cast<uint64_t>(got);
@@ -124,11 +124,14 @@ void refill_buffer(packet_source& source, size_t keep) {
 // Sets the source up to read(2) into a buffer of size bytes.
 void use_buffer(packet_source& source, uint32_t size) {
     const uint32_t chosen = size == 0 ? static_cast<uint32_t>(packet_source_read_size) : size;
-    source.read_size = std::max(chosen, static_cast<uint32_t>(packet_source_least_read_size));
     source.page_size = static_cast<uint64_t>(std::max(::sysconf(_SC_PAGESIZE), 1L));
+    // A read must reach past the page that holds the kept bytes, whatever the page size.
+    source.read_size = std::max({chosen, static_cast<uint32_t>(packet_source_least_read_size),
+                                 static_cast<uint32_t>(2 * source.page_size)});
     // Room for a read of read_size behind the kept bytes, which lie in one page.
-    source.buffer.resize(static_cast<size_t>(source.read_size + source.page_size));
-    source.window = source.buffer.data();
+    source.buffer_size = static_cast<size_t>(source.read_size + source.page_size);
+    source.buffer = std::make_unique_for_overwrite<uint8_t[]>(source.buffer_size);
+    source.window = source.buffer.get();
     source.position = 0;
     source.end = 0;
     source.clock_end = 0;
@@ -291,7 +294,8 @@ void packet_source_close(packet_source& source) {
     source.position = 0;
     source.end = 0;
     source.clock_end = 0;
-    source.buffer = std::vector<uint8_t>();
+    source.buffer.reset();
+    source.buffer_size = 0;
     source.input_complete = true;
 }
 

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,8 +76,11 @@ struct packet_source {
     // The input.
     int fd = -1;
     bool owns_fd = false;
-    std::vector<uint8_t> buffer;     // the bytes read, from window[0] on
-    const uint8_t* window = nullptr; // buffer.data(): position and end index it
+    // The bytes read, from window[0] on; left uninitialised, since only the bytes up to end,
+    // all of them read, are looked at.
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t buffer_size = 0;
+    const uint8_t* window = nullptr; // buffer.get(): position and end index it
     size_t position = 0;             // the next packet's sync byte, or the next byte to search
     size_t end = 0;                  // valid bytes in window
     // The inline path delivers the packets that end at or before it: end, or under a time
