@@ -124,13 +124,18 @@ int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
-    reader.current_packet =
-        ts_packet_parse(std::span(reader.input_buffer)
-                            .subspan(static_cast<size_t>(reader.packet_position))
-                            .first<ts_packet_size>());
-    if (checks_pid(reader, reader.current_packet.PID)) {
+    // Only the checked PIDs' packets are parsed whole (see ts_reader_check_only).
+    const auto bytes = std::span(reader.input_buffer)
+                           .subspan(static_cast<size_t>(reader.packet_position))
+                           .first<ts_packet_size>();
+    const int32_t pid = ((bytes[1] << 8) | bytes[2]) & 0x1FFF;
+    if (checks_pid(reader, pid)) {
+        reader.current_packet = ts_packet_parse(bytes);
         run_checks(reader);
     } else {
+        reader.current_packet = ts_packet{};
+        reader.current_packet.packet_bytes = bytes.data();
+        reader.current_packet.PID = pid;
         skip_checks(reader);
     }
     ++reader.delivered_packets;

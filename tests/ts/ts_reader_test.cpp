@@ -63,8 +63,17 @@ std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last
     while ((result = ts_reader_next(reader, file)) >= 188) {
         const ts_packet& p = reader.current_packet;
         EXPECT_EQ(p.packet_bytes[0], 0x47);
-        out.push_back({p.PID, p.continuity_counter, reader.duplicate_count, reader.continuity_error,
-                       p.packet_bytes[std::min(187, 5 + p.adaptation_field_length)]});
+        // The header fields from the bytes: a packet of a PID that is not checked carries only
+        // its PID parsed.
+        const ts_packet parsed = ts_packet_parse(ts_packet_bytes(p));
+        EXPECT_EQ(p.PID, parsed.PID);
+        const bool checked =
+            checked_pids.empty() ||
+            std::find(checked_pids.begin(), checked_pids.end(), p.PID) != checked_pids.end();
+        EXPECT_EQ(p.continuity_counter, checked ? parsed.continuity_counter : -1);
+        out.push_back({parsed.PID, parsed.continuity_counter, reader.duplicate_count,
+                       reader.continuity_error,
+                       p.packet_bytes[std::min(187, 5 + parsed.adaptation_field_length)]});
     }
     std::fclose(file);
     if (last_result != nullptr) {
