@@ -23,6 +23,10 @@ void release_current_packet(ts_reader& reader) {
 // Drops buffered bytes up to the next sync byte, or all of them when none is buffered.
 void skip_to_sync_byte(ts_reader& reader) {
     const uint8_t* first = reader.input_buffer.data() + reader.packet_position;
+    // In sync, the tail of a block begins with the next packet's sync byte.
+    if (reader.buffered_bytes > 0 && first[0] == ts_sync_byte) {
+        return;
+    }
     const void* sync = std::memchr(first, ts_sync_byte, static_cast<size_t>(reader.buffered_bytes));
     const int32_t skipped = sync == nullptr
                                 ? reader.buffered_bytes
@@ -100,6 +104,7 @@ void skip_checks(ts_reader& reader) {
 void ts_reader_init(ts_reader& reader) {
     reader.buffered_bytes = 0;
     reader.packet_position = 0;
+    reader.current_packet = ts_packet{};
     reader.duplicate_count = 0;
     reader.previous_packet.fill(0);
     reader.previous_position = -1;
@@ -133,7 +138,11 @@ int32_t ts_reader_next(ts_reader& reader, FILE* file) {
         reader.current_packet = ts_packet_parse(bytes);
         run_checks(reader);
     } else {
-        reader.current_packet = ts_packet{};
+        // The fields other than the PID are -1 already unless the packet before was parsed
+        // whole, which its continuity_counter tells.
+        if (reader.current_packet.continuity_counter != -1) {
+            reader.current_packet = ts_packet{};
+        }
         reader.current_packet.packet_bytes = bytes.data();
         reader.current_packet.PID = pid;
         skip_checks(reader);
