@@ -189,28 +189,29 @@ for file in "$empty" "$small" "$big"; do
 done
 
 if command -v valgrind >/dev/null; then
-  echo "== instructions per packet (callgrind, 16 MiB recording, start-up subtracted)"
+  # The difference between a 32 MiB and the 16 MiB recording, per packet: what each further
+  # packet costs, with start-up and the fixed work of printing left out.
+  echo "== instructions per packet (callgrind: 32 MiB less 16 MiB of the recording)"
   out=$build_dir/bench/callgrind
-  small_packets=$(($(stat -c %s "$small") / 188))
-  # Instructions of "$@" over the 16 MiB recording less those over the empty file, per packet.
+  double=$build_dir/bench/worst_case_32MiB.ts
+  "$build_dir/bench/satsi_bench_stream" "$double" 32
+  extra_packets=$((($(stat -c %s "$double") - $(stat -c %s "$small")) / 188))
+  # Prints the instructions per further packet of the command in "$@" after the name, with the
+  # word FILE standing for the recording.
   per_packet() {
     local name=$1
     shift
-    valgrind --tool=callgrind --callgrind-out-file="$out.empty" "$@" "$empty" >/dev/null 2>&1 || true
-    valgrind --tool=callgrind --callgrind-out-file="$out.scan" "$@" "$small" >/dev/null 2>&1 || true
-    awk -v name="$name" -v p="$small_packets" -v b="$(awk '/^totals:/ { print $2 }' "$out.empty")" \
-      -v t="$(awk '/^totals:/ { print $2 }' "$out.scan")" \
-      'BEGIN { printf "%-26s %d instructions for %d packets: %.1f per packet\n", name, t - b, p, (t - b) / p }'
+    valgrind --tool=callgrind --callgrind-out-file="$out.small" "${@/#FILE/$small}" >/dev/null 2>&1 || true
+    valgrind --tool=callgrind --callgrind-out-file="$out.double" "${@/#FILE/$double}" >/dev/null 2>&1 || true
+    awk -v name="$name" -v p="$extra_packets" -v s="$(awk '/^totals:/ { print $2 }' "$out.small")" \
+      -v d="$(awk '/^totals:/ { print $2 }' "$out.double")" \
+      'BEGIN { printf "%-26s %.1f per packet\n", name, (d - s) / p }'
   }
-  per_packet "libdvbpsi harness" "$harness"
-  per_packet "satsi-channels -f json" "$channels" -f json
-  # satsi takes its mode behind the file.
-  valgrind --tool=callgrind --callgrind-out-file="$out.empty" "$satsi" "$empty" 4 >/dev/null 2>&1
-  valgrind --tool=callgrind --callgrind-out-file="$out.scan" "$satsi" "$small" 4 >/dev/null 2>&1
-  awk -v p="$small_packets" -v b="$(awk '/^totals:/ { print $2 }' "$out.empty")" \
-    -v t="$(awk '/^totals:/ { print $2 }' "$out.scan")" \
-    'BEGIN { printf "%-26s %d instructions for %d packets: %.1f per packet\n", "satsi FILE 4", t - b, p, (t - b) / p }'
-  callgrind_annotate "$out.scan" 2>/dev/null | grep -E '^ *[0-9,]+ .*(\(|:)' | head -n 12
+  per_packet "libdvbpsi harness" "$harness" FILE
+  per_packet "satsi-channels -f json" "$channels" -f json FILE
+  per_packet "satsi FILE 4" "$satsi" FILE 4
+  callgrind_annotate "$out.double" 2>/dev/null | grep -E '^ *[0-9,]+ .*(\(|:)' | head -n 12
+  rm -f "$double"
 fi
 
 echo "== micro-benchmarks"
