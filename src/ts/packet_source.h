@@ -20,9 +20,12 @@
 // measured (bench/README.md) 1 MiB reads were faster than 1 MiB mapping windows, and a read
 // meets a file that another process cuts short, or an I/O error under it, as an early end of
 // the file or an error (read_error, error saying why), where an access to a mapped page past
-// the new end kills the process with SIGBUS. So a file that shrinks while it is read is read to
-// its new end, and one that grows is read on while it grows. With a time limit, a FIFO is opened
-// without waiting for its writer and a read waits in poll(2) no longer than the time left.
+// the new end kills the process with SIGBUS; a mapping that outlived that would need a
+// process-wide signal handler, so there is no choice between the two at run time. A file that
+// shrinks while it is read is read to its new end, and one that grows is read on while it
+// grows. Each read ends read_size bytes past the start of the page that holds the bytes kept
+// from the read before (see refill_buffer). With a time limit, a FIFO is opened without waiting
+// for its writer and a read waits in poll(2) no longer than the time left.
 //
 // Bounds. The byte limit bounds every read, so that no byte past it is taken. The time limit is
 // looked at before each read and at least every packet_source_clock_interval packets delivered
