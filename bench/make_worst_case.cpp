@@ -21,8 +21,8 @@ void packed_sections_next_block(stream_builder::stream& stream) {
         sections.insert(sections.end(), {0x72, 0x00, 0x00});
     }
     for (int index = 0; index < worst_case_block_packets; ++index) {
-        stream.add(
-            stream_builder::packetise_pointed(nit_pid, stream.continuity[nit_pid], 0, sections));
+        stream.add(stream_builder::packetise_pointed(
+            network_information_pid, stream.continuity[network_information_pid], 0, sections));
     }
 }
 

@@ -102,7 +102,8 @@ void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& 
     size_t index = 0;
     int64_t sections = 0;
     for (auto _ : state) {
-        while (section_buffer_push(pid, buffer, *snapshots[index]) == 1) {
+        while (section_buffer_push(pid, buffer, snapshots[index]->current_packet,
+                                   ts_reader_checks(*snapshots[index])) == 1) {
             ++sections;
         }
         index = index + 1 == snapshots.size() ? 0 : index + 1;
@@ -115,16 +116,17 @@ void push_in_turn(benchmark::State& state, int32_t pid, const reader_snapshots& 
 // Push for PID 0x0010 over the elementary stream packets that make up nearly all of a
 // recording: the case that every packet of a scan meets twice.
 void section_buffer_push_other_pid(benchmark::State& state) {
-    push_in_turn(state, nit_pid, take_snapshots(64, [](const ts_packet& p) {
-                     return p.PID == video_pid || p.PID == audio_pid || p.PID == null_pid;
+    push_in_turn(state, network_information_pid, take_snapshots(64, [](const ts_packet& p) {
+                     return p.PID == video_pid || p.PID == audio_pid || p.PID == ts_null_pid;
                  }));
 }
 BENCHMARK(section_buffer_push_other_pid);
 
 // Push for the EIT PID over its own packets only: every packet is gathered, sections complete.
 void section_buffer_push_gathering(benchmark::State& state) {
-    push_in_turn(state, eit_pid,
-                 take_snapshots(64, [](const ts_packet& p) { return p.PID == eit_pid; }));
+    push_in_turn(state, event_information_pid, take_snapshots(64, [](const ts_packet& p) {
+                     return p.PID == event_information_pid;
+                 }));
     state.SetBytesProcessed(state.iterations() * 184);
 }
 BENCHMARK(section_buffer_push_gathering);
@@ -149,7 +151,7 @@ void print_arib_text_to_name(benchmark::State& state) {
     static FILE* const sink = discarding_sink_open();
     const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
     for (auto _ : state) {
-        print_arib_text_to(sink, static_cast<int32_t>(name.size()), name.data());
+        print_arib_text_to(sink, name);
     }
     std::fflush(sink);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));

@@ -103,19 +103,20 @@ void worst_case_stream_next_block(worst_case_stream& recording) {
     const uint64_t serial = recording.block_serial++;
     // Per block of 4000 packets, close to a BS recording: NIT 2, SDT 2, PAT 1, PMT 1, EIT 60,
     // audio 160, null 120, the rest video with a PCR in every 40th packet.
-    stream.add_sections(nit_pid, std::vector<sb::bytes>{network_nit()});
+    stream.add_sections(network_information_pid, std::vector<sb::bytes>{network_nit()});
     stream.add_sections(
-        sdt_pid,
+        service_description_pid,
         std::vector<sb::bytes>{transport_sdt(2 * serial % described_transports),
                                transport_sdt((2 * serial + 1) % described_transports)},
         sb::section_packing::packed);
-    stream.add_sections(pat_pid, std::vector<sb::bytes>{other_section(recording, 0x00, 8)});
+    stream.add_sections(program_association_pid,
+                        std::vector<sb::bytes>{other_section(recording, 0x00, 8)});
     stream.add_sections(pmt_pid, std::vector<sb::bytes>{other_section(recording, 0x02, 60)});
     std::vector<sb::bytes> eit;
     for (int section = 0; section < 20; ++section) {
         eit.push_back(other_section(recording, 0x4E, 500));
     }
-    stream.add_sections(eit_pid, eit, sb::section_packing::packed);
+    stream.add_sections(event_information_pid, eit, sb::section_packing::packed);
     const int table_packets = static_cast<int>(stream.data.size() / 188);
     for (int index = table_packets; index < worst_case_block_packets; ++index) {
         sb::packet_fields fields;
@@ -124,7 +125,7 @@ void worst_case_stream_next_block(worst_case_stream& recording) {
             fields.payload_unit_start_indicator = index % 50 == 0;
             fields.payload = random_payload(recording, 184);
         } else if (index % 33 == 0) {
-            fields.pid = null_pid;
+            fields.pid = ts_null_pid;
             fields.payload = sb::bytes(184, 0xFF);
         } else {
             fields.pid = video_pid;
@@ -135,7 +136,7 @@ void worst_case_stream_next_block(worst_case_stream& recording) {
             }
             fields.payload = random_payload(recording, 184);
         }
-        if (fields.pid == null_pid) {
+        if (fields.pid == ts_null_pid) {
             recording.stream.add(sb::build_packet(fields));
         } else {
             add_packet(recording, fields);

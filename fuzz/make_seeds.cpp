@@ -114,14 +114,14 @@ void add_elementary_packets(sb::stream& out, int serial) {
 sb::bytes broadcast(const network& net, sb::section_packing packing) {
     sb::stream out;
     add_elementary_packets(out, 0);
-    out.add_sections(nit_pid, std::vector<sb::bytes>{nit_of(net)}, packing);
+    out.add_sections(network_information_pid, std::vector<sb::bytes>{nit_of(net)}, packing);
     out.add_null();
     std::vector<sb::bytes> sdts;
     for (size_t index = 0; index < net.transports.size(); ++index) {
         sdts.push_back(sdt_of(net, net.transports[index], index == 0));
     }
     sdts.push_back(sdts.back());
-    out.add_sections(sdt_pid, sdts, packing);
+    out.add_sections(service_description_pid, sdts, packing);
     add_elementary_packets(out, 1);
     return out.data;
 }
@@ -190,14 +190,16 @@ std::vector<seed> scan_seeds() {
     const auto set_bits = [](size_t byte, uint8_t bits) {
         return [byte, bits](sb::bytes& data, size_t offset) { data[offset + byte] |= bits; };
     };
-    out.push_back({"nit_transport_error", 4, damaged(bs, nit_pid, 0, set_bits(1, 0x80))});
-    out.push_back({"sdt_scrambled", 3, damaged(bs, sdt_pid, 1, set_bits(3, 0x80))});
-    out.push_back({"cs_nit_lost_start", 1, damaged(cs, nit_pid, 0, set_bits(1, 0x40))});
     out.push_back(
-        {"cs_nit_section_restart", 1, damaged(cs, nit_pid, 1, [](sb::bytes& data, size_t offset) {
-             data[offset + 1] |= 0x40; // a section start in mid-section
-             data[offset + 4] = 90;    // pointer_field
-         })});
+        {"nit_transport_error", 4, damaged(bs, network_information_pid, 0, set_bits(1, 0x80))});
+    out.push_back({"sdt_scrambled", 3, damaged(bs, service_description_pid, 1, set_bits(3, 0x80))});
+    out.push_back(
+        {"cs_nit_lost_start", 1, damaged(cs, network_information_pid, 0, set_bits(1, 0x40))});
+    out.push_back({"cs_nit_section_restart", 1,
+                   damaged(cs, network_information_pid, 1, [](sb::bytes& data, size_t offset) {
+                       data[offset + 1] |= 0x40; // a section start in mid-section
+                       data[offset + 4] = 90;    // pointer_field
+                   })});
     out.push_back({"bs_cut_in_nit", 4, sb::bytes(bs.begin(), bs.begin() + 188 + 100)});
     out.push_back({"cs_cut_in_sdt", 4, sb::bytes(cs.begin(), cs.end() - 188 * 3 - 50)});
     {
@@ -208,7 +210,7 @@ std::vector<seed> scan_seeds() {
     }
     {
         sb::bytes repeated = cs;
-        const size_t offset = packets_of(cs, sdt_pid)[1];
+        const size_t offset = packets_of(cs, service_description_pid)[1];
         repeated.insert(repeated.begin() + static_cast<std::ptrdiff_t>(offset),
                         cs.begin() + static_cast<std::ptrdiff_t>(offset),
                         cs.begin() + static_cast<std::ptrdiff_t>(offset + 188));
@@ -220,22 +222,23 @@ std::vector<seed> scan_seeds() {
     }
     {
         sb::stream s;
-        s.add_section(nit_pid, nit_with_lengths_at_maximum(bs_network));
-        s.add_section(nit_pid, nit_of(bs_network));
+        s.add_section(network_information_pid, nit_with_lengths_at_maximum(bs_network));
+        s.add_section(network_information_pid, nit_of(bs_network));
         out.push_back({"nit_lengths_at_maximum", 4, s.data});
     }
     {
         sb::stream s;
         sb::bytes claimed = sb::nit_section(4, {}, {.table_id = 0x40, .section_length = 4095});
         claimed.resize(4098, 0xFF);
-        s.add_section(nit_pid, claimed);
+        s.add_section(network_information_pid, claimed);
         out.push_back({"nit_claims_4095_bytes", 1, s.data});
     }
     {
         sb::stream s;
-        s.add(sb::packetise_pointed(nit_pid, s.continuity[nit_pid], 200, nit_of(bs_network)));
+        s.add(sb::packetise_pointed(network_information_pid, s.continuity[network_information_pid],
+                                    200, nit_of(bs_network)));
         sb::packet_fields adaptation;
-        adaptation.pid = sdt_pid;
+        adaptation.pid = service_description_pid;
         adaptation.payload_unit_start_indicator = true;
         adaptation.adaptation_field_control = 3;
         adaptation.adaptation_field_length = 183;
@@ -244,11 +247,11 @@ std::vector<seed> scan_seeds() {
     }
     {
         sb::stream s;
-        s.add_section(nit_pid,
+        s.add_section(network_information_pid,
                       sb::build_section({.table_id = 0x40, .section_syntax_indicator = false},
                                         sb::bytes(20, 0)));
-        s.add_section(nit_pid, nit_of(bs_network));
-        s.add_section(sdt_pid, sdt_of(bs_network, bs_network.transports[0], true));
+        s.add_section(network_information_pid, nit_of(bs_network));
+        s.add_section(service_description_pid, sdt_of(bs_network, bs_network.transports[0], true));
         out.push_back({"short_header_then_network", 3, s.data});
     }
     return out;
@@ -273,20 +276,21 @@ sb::bytes terrestrial_channel() {
                        information_descriptor.end());
     const std::vector<sb::nit_entry> entries{{0x7FE0, 0x7FE0, descriptors}};
     sb::stream out;
-    out.add_section(nit_pid,
+    out.add_section(network_information_pid,
                     sb::nit_section(0x7FE0, entries, sb::nit_actual_fields(), network_name));
     const std::vector<sb::nit_entry> other{{0x7FE8, 0x7FE8, sb::descriptor(0xFA, delivery)}};
-    out.add_section(nit_pid, sb::nit_section(0x7FE8, other, {.table_id = 0x41}));
+    out.add_section(network_information_pid, sb::nit_section(0x7FE8, other, {.table_id = 0x41}));
     for (int section = 0; section < 2; ++section) {
         sb::sdt_service service;
         service.service_id = 0x0400 + section;
         service.descriptors = sb::service_descriptor(section == 0 ? 0x01 : 0xC0, arib_names[2],
                                                      arib_names[static_cast<size_t>(3 + section)]);
-        out.add_section(sdt_pid, sb::sdt_section({.table_id = 0x42,
-                                                  .table_id_extension = 0x7FE0,
-                                                  .section_number = section,
-                                                  .last_section_number = 1},
-                                                 0x7FE0, std::vector<sb::sdt_service>{service}));
+        out.add_section(service_description_pid,
+                        sb::sdt_section({.table_id = 0x42,
+                                         .table_id_extension = 0x7FE0,
+                                         .section_number = section,
+                                         .last_section_number = 1},
+                                        0x7FE0, std::vector<sb::sdt_service>{service}));
     }
     return out.data;
 }

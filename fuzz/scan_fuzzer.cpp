@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    const int32_t run_mode = 1 + data[0] % 5;
+    const run_mode mode = *run_mode_of_number(1 + data[0] % 5);
     // Mode "r" never writes, so the fuzzer's read-only input can back the stream.
     FILE* file = fmemopen(const_cast<uint8_t*>(data + 1), size - 1, "rb");
     if (file == nullptr) {
         return 0;
     }
-    satsi_scan(file, run_mode, sink);
+    satsi_scan(file, mode, sink);
     std::fclose(file);
     std::fflush(sink);
     return 0;

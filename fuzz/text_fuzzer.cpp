@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
+#include <span>
 
 #include "discarding_sink.h"
 #include "text/arib_text.h"
@@ -11,10 +11,7 @@
 // catch a read of the byte after it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* const sink = discarding_sink_open();
-    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        return 0;
-    }
-    print_arib_text_to(sink, static_cast<int32_t>(size), data);
+    print_arib_text_to(sink, std::span<const uint8_t>(data, size));
     std::fflush(sink);
     return 0;
 }

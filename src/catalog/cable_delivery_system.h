@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-inline constexpr int32_t cable_delivery_system_descriptor_tag = 0x44;
-
 struct cable_delivery_system {
     int32_t frequency;   // 8 BCD digits, units of 100 Hz
     int32_t frame_type;  // 4 bits

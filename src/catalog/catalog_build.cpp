@@ -84,10 +84,12 @@ void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options
                             catalog_transport_stream& stream) {
     descriptor found{};
     while (descriptor_loop_next(entry.descriptors, found)) {
-        std::span<const uint8_t> body;
-        if (!descriptor_loop_body(entry.descriptors, found, body)) {
+        const std::optional<std::span<const uint8_t>> found_body =
+            descriptor_loop_body(entry.descriptors, found);
+        if (!found_body) {
             continue;
         }
+        const std::span<const uint8_t> body = *found_body;
         switch (found.descriptor_tag) {
         case satellite_delivery_system_descriptor_tag:
             keep_first(stream.satellite_delivery_system_descriptor, [&](auto& decoded) {
@@ -106,6 +108,9 @@ void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options
         case ts_information_descriptor_tag:
             keep_first(stream.ts_information_descriptor,
                        [&](auto& decoded) { return ts_information_read(body, options, decoded); });
+            break;
+        case partial_reception_descriptor_tag:
+            partial_reception_read(body, stream.partial_reception_service_ids);
             break;
         case service_list_descriptor_tag: {
             std::vector<service_list_entry> entries;
@@ -137,9 +142,8 @@ catalog_network network_of(const gathered_sub_table& nit, const arib_utf8_option
         while (!network.network_name &&
                descriptor_loop_find(walk.network_descriptors, network_name_descriptor_tag, -1,
                                     found)) {
-            std::span<const uint8_t> body;
-            if (descriptor_loop_body(walk.network_descriptors, found, body)) {
-                network.network_name = catalog_text_convert(body, options);
+            if (const auto body = descriptor_loop_body(walk.network_descriptors, found)) {
+                network.network_name = catalog_text_convert(*body, options);
             }
         }
         nit_transport_stream entry{};
@@ -176,10 +180,9 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
             descriptor header{};
             while (!service.service_descriptor &&
                    descriptor_loop_find(entry.descriptors, service_descriptor_tag, -1, header)) {
-                std::span<const uint8_t> body;
+                const auto body = descriptor_loop_body(entry.descriptors, header);
                 service_descriptor found{};
-                if (descriptor_loop_body(entry.descriptors, header, body) &&
-                    service_descriptor_read(body, found)) {
+                if (body && service_descriptor_read(*body, found)) {
                     service.service_descriptor = catalog_service_descriptor{
                         found.service_type,
                         catalog_text_convert(found.provider_name, options),

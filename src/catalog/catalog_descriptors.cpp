@@ -104,3 +104,11 @@ void service_list_read(std::span<const uint8_t> body, std::vector<service_list_e
         entries.push_back({static_cast<int32_t>(service_id), static_cast<int32_t>(service_type)});
     }
 }
+
+void partial_reception_read(std::span<const uint8_t> body, std::vector<int32_t>& service_ids) {
+    byte_cursor fields = byte_cursor_at(byte_view{body}, 0);
+    // An odd byte after the last id is not one.
+    while (byte_cursor_has(fields, 2)) {
+        service_ids.push_back(static_cast<int32_t>(byte_cursor_u16(fields)));
+    }
+}

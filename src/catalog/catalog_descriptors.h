@@ -14,9 +14,6 @@
 #include "si/nit_section.h"
 #include "si/sdt_section.h"
 
-inline constexpr int32_t network_name_descriptor_tag = 0x40;
-inline constexpr int32_t service_list_descriptor_tag = 0x41;
-
 // One entry of a service list descriptor.
 struct service_list_entry {
     int32_t service_id;
@@ -46,3 +43,6 @@ bool service_descriptor_read(std::span<const uint8_t> body, service_descriptor& 
 
 // Appends the service list descriptor's whole entries to entries.
 void service_list_read(std::span<const uint8_t> body, std::vector<service_list_entry>& entries);
+
+// Appends the partial reception descriptor's whole service ids to service_ids.
+void partial_reception_read(std::span<const uint8_t> body, std::vector<int32_t>& service_ids);

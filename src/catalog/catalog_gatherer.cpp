@@ -9,11 +9,6 @@
 
 namespace {
 
-// The shortest sections with every fixed field and the CRC_32: a NIT with its two loop lengths,
-// an SDT with original_network_id and no service.
-constexpr int32_t nit_min_section_length = 13;
-constexpr int32_t sdt_min_section_length = 12;
-
 // The largest section the assembler holds whole.
 constexpr int32_t max_section_size = section_buffer_capacity;
 
@@ -130,11 +125,10 @@ bool take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
 bool push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
               const ts_packet& packet, const ts_packet_checks& checks) {
     bool changed = false;
-    while (section_buffer_push(pid, buffer, packet, checks) == 1) {
-        if (take_section(gatherer, buffer, pid == catalog_nit_pid)) {
-            changed = true;
-        }
-    }
+    section_buffer_take_sections(pid, buffer, packet, checks, [&] {
+        changed = take_section(gatherer, buffer, pid == network_information_pid) || changed;
+        return true;
+    });
     return changed;
 }
 
@@ -186,9 +180,9 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
     }
     // Both records are offered every packet: either may wait to be made idle by any packet.
     const bool nit_changed =
-        push_pid(gatherer, gatherer.nit_buffer, catalog_nit_pid, packet, checks);
+        push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
     const bool sdt_changed =
-        push_pid(gatherer, gatherer.sdt_buffer, catalog_sdt_pid, packet, checks);
+        push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
     catalog_recording& recording = gatherer.recordings.back();
     if (nit_changed || sdt_changed) {
         recording.complete = catalog_gatherer_complete(gatherer, true);
@@ -215,7 +209,7 @@ const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gath
     // Ranked: complete actual, complete other, actual, other.
     const auto rank = [](const gathered_sub_table& table) {
         return (gathered_sub_table_complete(table) ? 2 : 0) +
-               (table.table_id == sdt_actual_table_id ? 1 : 0);
+               (table.table_id == service_description_table_id ? 1 : 0);
     };
     for (const gathered_sub_table& table : gatherer.sub_tables) {
         if (!sdt_table_id(table.table_id) || table.table_id_extension != transport_stream_id ||

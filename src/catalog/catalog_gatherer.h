@@ -10,11 +10,9 @@
 #include "catalog/catalog_recording.h"
 #include "catalog/gathered_sub_table.h"
 #include "psi/section_buffer.h"
+#include "ts/broadcast_constants.h"
 #include "ts/ts_packet.h"
 #include "ts/ts_packet_checks.h"
-
-inline constexpr int32_t catalog_nit_pid = 0x0010;
-inline constexpr int32_t catalog_sdt_pid = 0x0011;
 
 struct catalog_gatherer {
     catalog_options options;

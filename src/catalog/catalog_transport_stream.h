@@ -25,6 +25,9 @@ struct catalog_transport_stream {
     std::optional<cable_delivery_system> cable_delivery_system_descriptor;
     std::optional<terrestrial_delivery_system> terrestrial_delivery_system_descriptor;
     std::optional<ts_information> ts_information_descriptor;
+    // The services of the partial reception descriptor (tag 0xFB): a terrestrial stream's
+    // one-segment services.
+    std::vector<int32_t> partial_reception_service_ids;
     // Derived values; empty or -1 when the entry does not give them.
     std::string channel_id;                  // as Japanese tuner software names it: BS01_0, CS2, 27
     int64_t frequency_khz = -1;              // the delivery descriptor's (first) frequency

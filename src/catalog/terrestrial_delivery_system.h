@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t terrestrial_delivery_system_descriptor_tag = 0xFA;
-
 struct terrestrial_delivery_system {
     int32_t area_code;                // 12 bits
     int32_t guard_interval;           // 2 bits: 0 is 1/32, 1 is 1/16, 2 is 1/8, 3 is 1/4

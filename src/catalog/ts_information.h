@@ -6,8 +6,6 @@
 
 #include "catalog/catalog_text.h"
 
-inline constexpr int32_t ts_information_descriptor_tag = 0xCD;
-
 // One transmission type of the descriptor and the services it carries.
 struct ts_information_transmission_type {
     int32_t transmission_type_info;

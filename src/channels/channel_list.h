@@ -1,16 +1,13 @@
-// The channels listing: the YAML channel list that Linux tuner servers read, one entry per
-// chosen service with its name, tuner type, channel id and service_id.
+// The Mirakurun channel list (channels.yml), the YAML list that Linux tuner servers read: by
+// default one entry per physical channel with its name, tuner type and channel id; in the
+// per-service form one entry per chosen service with its service_id.
 #pragma once
 
 #include <cstdio>
 
 #include "catalog/catalog.h"
-#include "channels/service_type.h"
+#include "channels/channels_print_options.h"
 
-// The tuner type of a network kind: "GR" terrestrial, "BS", "CS" (110 degrees CS), or null for
-// kinds a tuner server does not tune by channel id.
-const char* channel_list_type(network_kind kind);
-
-// Writes an entry for every service whose service_type is in types and whose transport stream
-// has a channel id and a tuner type; a catalogue without one gives the empty list "[]".
-void channel_list_print(const catalog& listed, const service_type_set& types, FILE* out);
+// Writes an entry for every channel (or chosen service) whose transport stream has a channel id
+// and a tuner type; a catalogue without one gives the empty list "[]".
+void channel_list_print(const catalog& listed, const channels_print_options& options, FILE* out);

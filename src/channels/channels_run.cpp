@@ -8,15 +8,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "channels/channel_list.h"
-#include "channels/json_listing.h"
+#include "channels/channel_filter.h"
+#include "channels/channels_messages.h"
+#include "channels/listing_words.h"
+#include "channels/output_file.h"
 #include "channels/progress_line.h"
-#include "channels/text_listing.h"
-#include "channels/tsv_listing.h"
+#include "channels/quoted_name.h"
+#include "channels/table_packets.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
-
-constexpr const char* program_name = "satsi-channels";
 
 // Packets between two looks at the clock for the progress line: a few hundred a second at the
 // speed of the page cache.
@@ -27,14 +28,8 @@ struct file_outcome {
     std::string path;
     packet_source_end end = packet_source_end::none;
     bool complete = false; // its reading stopped because its tables were complete
+    table_packets tables;
 };
-
-// "16400 (0x4010)": an identifier as the text listing writes it.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
 
 // The size of the regular file behind source, or 0 for anything else.
 uint64_t regular_file_size(const packet_source& source) {
@@ -62,55 +57,61 @@ bool progress_wanted(const channels_options& options, const packet_source& sourc
 const char* end_words(packet_source_end end) {
     switch (end) {
     case packet_source_end::byte_limit:
-        return "the byte bound (--max-bytes) was reached";
+        return message_byte_bound;
     case packet_source_end::time_limit:
-        return "the time bound (--timeout) was reached";
+        return message_time_bound;
     case packet_source_end::none:
     case packet_source_end::end_of_input:
     case packet_source_end::read_error:
         break;
     }
-    return "the input ended";
+    return message_end_of_input;
 }
 
 // Writes one line of the account of what is missing.
 void put_missing(FILE* err, const std::string& what) {
-    std::fprintf(err, "%s: missing: %s\n", program_name, what.c_str());
+    channels_message_put(err, message_missing, what.c_str());
 }
 
-// "NIT network 6 (0x0006) section 1", "SDT of transport stream 16401 (0x4011) section 2".
+// "NIT of network 6 (0x0006), section 1", "SDT of transport stream 16401 (0x4011) of original
+// network 4 (0x0004), section 2".
 std::string missing_section_words(const catalog_missing_section& section) {
-    const bool nit = section.table_id == 0x40 || section.table_id == 0x41;
-    std::string words = nit ? "NIT of network " : "SDT of transport stream ";
-    words += id_words(section.table_id_extension);
-    if (!nit) {
-        words += " of original network " + id_words(section.original_network_id);
+    const bool nit = section.table_id == network_information_table_id ||
+                     section.table_id == network_information_other_table_id;
+    const std::string table = id_words(section.table_id_extension);
+    if (nit) {
+        return channels_message_text(message_missing_nit_section, table.c_str(),
+                                     section.section_number);
     }
-    return words + ", section " + std::to_string(section.section_number);
+    return channels_message_text(message_missing_sdt_section, table.c_str(),
+                                 id_words(section.original_network_id).c_str(),
+                                 section.section_number);
 }
 
 // Writes why each file's reading stopped short, then every item the catalogue lacks.
 void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
                        const catalog& listed) {
     for (const file_outcome& outcome : outcomes) {
-        if (!outcome.complete) {
-            std::fprintf(err, "%s: %s: %s before the catalogue was complete\n", program_name,
-                         outcome.path.c_str(), end_words(outcome.end));
+        // An input read to its end without the tables' packets has had its own line already.
+        if (!outcome.complete && !table_packets_lacking(outcome.tables)) {
+            channels_message_put(err, message_stopped_short, quoted_name(outcome.path).c_str(),
+                                 end_words(outcome.end));
         }
     }
     const catalog_missing& missing = listed.missing;
     if (missing.nit_actual) {
-        put_missing(err, "the NIT actual");
+        put_missing(err, message_missing_nit_actual);
     }
     if (missing.nit_other) {
-        put_missing(err, "a NIT other");
+        put_missing(err, message_missing_nit_other);
     }
     for (const catalog_missing_section& section : missing.nit_sections) {
         put_missing(err, missing_section_words(section));
     }
     for (const catalog_missing_sdt& sdt : missing.sdts) {
-        put_missing(err, "the SDT of transport stream " + id_words(sdt.transport_stream_id) +
-                             " of network " + id_words(sdt.network_id));
+        put_missing(err, channels_message_text(message_missing_sdt,
+                                               id_words(sdt.transport_stream_id).c_str(),
+                                               id_words(sdt.network_id).c_str()));
     }
     for (const catalog_missing_section& section : missing.sdt_sections) {
         put_missing(err, missing_section_words(section));
@@ -120,8 +121,8 @@ void report_incomplete(FILE* err, const std::vector<file_outcome>& outcomes,
 // Writes "satsi-channels: FILE: reason" for a source that could not be opened or read; returns
 // the status of that error.
 int report_source_error(FILE* err, const packet_source& source) {
-    std::fprintf(err, "%s: %s: %s\n", program_name, source.error.path.c_str(),
-                 source.error.message.c_str());
+    channels_message_put(err, message_source_error, quoted_name(source.error.path).c_str(),
+                         source.error.message.c_str());
     return channels_status_error;
 }
 
@@ -141,20 +142,61 @@ bool write_all(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The descriptor behind the listing's stream, and the error that ended its writing.
+struct listing_sink {
+    int fd = STDOUT_FILENO;
+    int error = 0; // errno of the first write that failed; then nothing more is written
+};
+
+// The stream's write function: all of size bytes, retried on EINTR, or -1 once a write failed.
+ssize_t listing_sink_write(void* cookie, const char* data, size_t size) {
+    listing_sink& sink = *static_cast<listing_sink*>(cookie);
+    if (sink.error == 0 && !write_all(sink.fd, data, size)) {
+        sink.error = errno;
+    }
+    return sink.error == 0 ? static_cast<ssize_t>(size) : -1;
+}
+
+// The buffer of the listing's stream, given so that opening it allocates nothing large.
+char listing_buffer[size_t{1} << 16];
+
+// Runs the command once its options are read: the listing is written to standard output as it
+// is made, through a stream whose failed write is kept, so that its errno is the one told.
+int channels_main_run(const channels_options& options) {
+    listing_sink sink;
+    const cookie_io_functions_t functions{nullptr, listing_sink_write, nullptr, nullptr};
+    FILE* out = fopencookie(&sink, "w", functions);
+    if (out == nullptr) {
+        channels_message_put(stderr, message_out_of_memory);
+        return channels_status_error;
+    }
+    std::setvbuf(out, listing_buffer, _IOFBF, sizeof listing_buffer);
+    int status = channels_run(options, out, stderr);
+    std::fclose(out);
+    if (sink.error != 0) {
+        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
+        // status tells it, no message does.
+        if (sink.error != EPIPE) {
+            channels_message_put(stderr, message_output_error, std::strerror(sink.error));
+        }
+        status = channels_status_error;
+    }
+    return status;
+}
+
 } // namespace
 
 catalog_options channels_gatherer_options(const channels_options& options) {
     catalog_options out;
     out.nit_other = options.all_networks;
     out.text.halfwidth = options.halfwidth;
-    out.text.symbols =
-        options.symbols == symbol_choice::brackets ? arib_symbols::brackets : arib_symbols::unicode;
+    out.text.symbols = options.symbols;
     return out;
 }
 
 packet_source_options channels_source_options(const channels_options& options) {
     packet_source_options out;
-    out.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    out.checked_pids = {network_information_pid, service_description_pid};
     out.max_bytes = options.max_bytes;
     out.time_limit = std::chrono::milliseconds(options.timeout_ms);
     return out;
@@ -175,7 +217,8 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FIL
     }
     // The progress line needs a turn now and then whatever the PIDs, so every packet comes here.
     progress_line progress;
-    progress_line_start(progress, progress_err, source.error.path, regular_file_size(source));
+    progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
+                        source.has_deadline ? std::optional(source.deadline) : std::nullopt);
     while ((got = packet_source_next(source)) > 0) {
         if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
             break;
@@ -188,21 +231,16 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FIL
     return got >= 0;
 }
 
+channels_print_options channels_printer_options(const channels_options& options) {
+    channels_print_options out;
+    out.types = options.types;
+    out.style = options.style;
+    out.per_service = options.per_service;
+    return out;
+}
+
 void channels_print(const catalog& listed, const channels_options& options, FILE* out) {
-    switch (options.format) {
-    case output_format::text:
-        text_listing_print(listed, out);
-        return;
-    case output_format::json:
-        json_listing_print(listed, out);
-        return;
-    case output_format::tsv:
-        tsv_listing_print(listed, out);
-        return;
-    case output_format::channels:
-        channel_list_print(listed, options.types, out);
-        return;
-    }
+    options.format->print(listed, channels_printer_options(options), out);
 }
 
 int channels_run(const channels_options& options, FILE* out, FILE* err) {
@@ -220,54 +258,44 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         if (!channels_read_source(gatherer, source, progress)) {
             return report_source_error(err, source);
         }
-        catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
-                                       source.bytes_read);
+        // A source that found no packet size has 0 for it; the catalogue has -1 for unknown.
+        catalog_gatherer_end_recording(gatherer, source.packet_size > 0 ? source.packet_size : -1,
+                                       source.packets_delivered, source.bytes_read);
         // A source that has not ended was left in the packet that completed the recording's tables.
-        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none});
+        outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
+                            table_packets_of(source)});
+        table_packets_report(err, path, outcomes.back().tables);
     }
-    const catalog listed = catalog_build(gatherer);
-    channels_print(listed, options, out);
-    if (listed.complete) {
-        return channels_status_complete;
-    }
-    if (!options.quiet) {
+    const catalog listed = channels_filter(catalog_build(gatherer), channel_filter_of(options));
+    const int status = listed.complete ? channels_status_complete : channels_status_incomplete;
+    if (!listed.complete && !options.quiet) {
         report_incomplete(err, outcomes, listed);
     }
-    return channels_status_incomplete;
+    if (!options.output.empty()) {
+        return output_file_finish(
+            options, status, channel_listing_empty(listed, *options.format),
+            [&](FILE* to) { channels_print(listed, options, to); }, err);
+    }
+    channels_print(listed, options, out);
+    return status;
 }
 
 int channels_main(int argc, char** argv) {
     const channels_command_line line = channels_options_parse(argc, argv, stdout, stderr);
-    if (!line.run) {
-        // The help or version text that could not be written is an error like a listing's.
-        if (line.status == 0 && std::fflush(stdout) != 0) {
-            if (errno != EPIPE) {
-                std::fprintf(stderr, "%s: standard output: %s\n", program_name,
-                             std::strerror(errno));
-            }
-            return channels_status_error;
-        }
-        return line.status;
+    if (line.run) {
+        return channels_main_run(line.options);
     }
-    // The listing is made in memory and written at once: nothing half-made reaches standard
-    // output, and a write error is seen where it happens.
-    char* listing = nullptr;
-    size_t listing_size = 0;
-    FILE* memory = open_memstream(&listing, &listing_size);
-    if (memory == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", program_name, std::strerror(errno));
+    // The help or version text that could not be written is an error like a listing's.
+    if (line.status == 0 && std::fflush(stdout) != 0) {
+        if (errno != EPIPE) {
+            channels_message_put(stderr, message_output_error, std::strerror(errno));
+        }
         return channels_status_error;
     }
-    int status = channels_run(line.options, memory, stderr);
-    std::fclose(memory);
-    if (!write_all(STDOUT_FILENO, listing, status == channels_status_error ? 0 : listing_size)) {
-        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
-        // status tells it, no message does.
-        if (errno != EPIPE) {
-            std::fprintf(stderr, "%s: standard output: %s\n", program_name, std::strerror(errno));
-        }
-        status = channels_status_error;
-    }
-    std::free(listing);
-    return status;
+    return line.status;
+}
+
+void channels_out_of_memory() {
+    channels_message_put(stderr, message_out_of_memory);
+    _exit(channels_status_error);
 }

@@ -23,6 +23,9 @@ packet_source_options channels_source_options(const channels_options& options);
 // true when the input did not fail (source.error tells why it did).
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err);
 
+// What the printers are told of options.
+channels_print_options channels_printer_options(const channels_options& options);
+
 // Writes the catalogue to out in the format the options chose.
 void channels_print(const catalog& listed, const channels_options& options, FILE* out);
 
@@ -32,3 +35,8 @@ int channels_run(const channels_options& options, FILE* out, FILE* err);
 
 // The whole command on its command line, writing to standard output and standard error.
 int channels_main(int argc, char** argv);
+
+// Ends the process at once with "satsi-channels: out of memory" and status 1: the new-handler
+// of the command, so that no allocation that fails can end it by abort's signal, and nothing
+// the listing's stream still holds is written.
+[[noreturn]] void channels_out_of_memory();

@@ -124,7 +124,8 @@ json service_json(const catalog_service& service) {
     return out;
 }
 
-json transport_stream_json(const catalog_transport_stream& ts) {
+json transport_stream_json(const catalog_transport_stream& ts, channel_style style) {
+    const std::string channel = channel_id_styled(ts, style);
     json services = json::array();
     for (const catalog_service& service : ts.services) {
         services.push_back(service_json(service));
@@ -134,7 +135,7 @@ json transport_stream_json(const catalog_transport_stream& ts) {
         {"original_network_id", ts.original_network_id},
         {"in_nit", ts.in_nit},
         {"network_kind", network_kind_key(ts.kind)},
-        {"channel_id", ts.channel_id.empty() ? json(nullptr) : json(ts.channel_id)},
+        {"channel_id", channel.empty() ? json(nullptr) : json(channel)},
         {"frequency_khz", number_or_null(ts.frequency_khz)},
         {"intermediate_frequency_khz", number_or_null(ts.intermediate_frequency_khz)},
         {"physical_channel", number_or_null(ts.physical_channel)},
@@ -149,7 +150,7 @@ json transport_stream_json(const catalog_transport_stream& ts) {
     };
 }
 
-json network_json(const catalog_network& network) {
+json network_json(const catalog_network& network, channel_style style) {
     json out = {
         {"network_id", network.network_id},
         {"network_kind", network_kind_key(network.kind)},
@@ -158,7 +159,7 @@ json network_json(const catalog_network& network) {
     out["nit"] = sub_table_json(network.nit);
     json streams = json::array();
     for (const catalog_transport_stream& ts : network.transport_streams) {
-        streams.push_back(transport_stream_json(ts));
+        streams.push_back(transport_stream_json(ts, style));
     }
     out["transport_streams"] = std::move(streams);
     return out;
@@ -216,10 +217,10 @@ json recording_json(const catalog_recording& recording) {
 
 } // namespace
 
-void json_listing_print(const catalog& listed, FILE* out) {
+void json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     json networks = json::array();
     for (const catalog_network& network : listed.networks) {
-        networks.push_back(network_json(network));
+        networks.push_back(network_json(network, options.style));
     }
     json recordings = json::array();
     uint64_t bytes = 0;

@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "catalog/catalog.h"
+#include "channels/channels_print_options.h"
 
 // The version of the document's layout, written in its "version" field: raised when a field
 // changes its meaning or goes, not when one is added.
 inline constexpr int json_listing_version = 1;
 
 // Writes the catalogue as one JSON document and a line feed to out.
-void json_listing_print(const catalog& listed, FILE* out);
+void json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -79,3 +79,9 @@ std::string frequency_words(network_kind kind, int64_t frequency_khz) {
     }
     return std::string(text, static_cast<size_t>(length)) + (satellite ? " GHz" : " MHz");
 }
+
+std::string id_words(int32_t id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
+    return text;
+}

@@ -22,6 +22,9 @@ const char* polarisation_words(int32_t polarisation);
 // value ETSI EN 300 468 does not assign.
 const char* cable_modulation_words(int32_t modulation);
 
+// "16400 (0x4010)": an identifier in decimal, then in the hexadecimal that tables print.
+std::string id_words(int32_t id);
+
 // frequency_khz in GHz for satellite kinds and in MHz for the others, without trailing zeros
 // ("11.72748 GHz", "557.143 MHz"), or "" when it is below 0.
 std::string frequency_words(network_kind kind, int64_t frequency_khz);

@@ -43,23 +43,19 @@ service_type_set group_types(char group) {
     return out;
 }
 
-// The set that one list item names, or false when it names none.
-bool item_types(std::string_view item, service_type_set& out) {
+// The set that one list item names, or none.
+std::optional<service_type_set> item_types(std::string_view item) {
     if (item == "television" || item == "tv") {
-        out = group_types('t');
-        return true;
+        return group_types('t');
     }
     if (item == "radio") {
-        out = group_types('r');
-        return true;
+        return group_types('r');
     }
     if (item == "data") {
-        out = group_types('d');
-        return true;
+        return group_types('d');
     }
     if (item == "all") {
-        out.set();
-        return true;
+        return service_type_set().set();
     }
     int base = 10;
     if (item.size() > 2 && item[0] == '0' && (item[1] == 'x' || item[1] == 'X')) {
@@ -70,11 +66,9 @@ bool item_types(std::string_view item, service_type_set& out) {
     const char* end = item.data() + item.size();
     const auto [stop, error] = std::from_chars(item.data(), end, value, base);
     if (item.empty() || error != std::errc() || stop != end || value > 0xFF) {
-        return false;
+        return std::nullopt;
     }
-    out.reset();
-    out.set(value);
-    return true;
+    return service_type_set().set(value);
 }
 
 } // namespace
@@ -94,20 +88,22 @@ service_type_set service_type_set_broadcast() {
     return group_types('t') | group_types('r');
 }
 
-bool service_type_set_parse(std::string_view list, service_type_set& out) {
+service_type_set service_type_set_television() {
+    return group_types('t');
+}
+
+std::optional<service_type_set> service_type_set_parse(std::string_view list) {
     service_type_set chosen;
     while (true) {
         const size_t comma = list.find(',');
-        service_type_set item;
-        if (!item_types(list.substr(0, comma), item)) {
-            return false;
+        const std::optional<service_type_set> item = item_types(list.substr(0, comma));
+        if (!item) {
+            return std::nullopt;
         }
-        chosen |= item;
+        chosen |= *item;
         if (comma == std::string_view::npos) {
-            break;
+            return chosen;
         }
         list.remove_prefix(comma + 1);
     }
-    out = chosen;
-    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,10 @@ std::string service_type_words(uint32_t service_type);
 // forms, and ultra-high-definition television.
 service_type_set service_type_set_broadcast();
 
-// Reads a comma-separated list of service types (numbers in decimal or 0x hexadecimal, or the
-// groups television, radio, data and all) into out; false, out unchanged, when an item is
-// neither.
-bool service_type_set_parse(std::string_view list, service_type_set& out);
+// The television types alone: digital television, its temporary and promotion video forms, and
+// ultra-high-definition television.
+service_type_set service_type_set_television();
+
+// The service types of a comma-separated list (numbers in decimal or 0x hexadecimal, or the
+// groups television, radio, data and all); none when an item is neither.
+std::optional<service_type_set> service_type_set_parse(std::string_view list);

@@ -9,6 +9,7 @@
 #include "channels/listing_words.h"
 #include "channels/output_escapes.h"
 #include "channels/service_type.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -23,19 +24,17 @@ struct row {
 
 constexpr std::array<int, 3> row_indent{0, 2, 6};
 
-// "16400 (0x4010)": an identifier in decimal, then in the hexadecimal that tables print.
-std::string id_words(int32_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d (0x%04X)", id, static_cast<unsigned>(id) & 0xFFFFu);
-    return text;
-}
+// The widest cell, in terminal columns, that widens its column; names of broadcasts take 40 at
+// most (20 full-width characters).
+constexpr int64_t column_width_limit = 40;
 
 // The marks of a network's NIT: where it came from and whether it is whole.
 std::string nit_marks(const catalog_network& network) {
     if (network.nit.table_id < 0) {
         return "no NIT";
     }
-    std::string marks = network.nit.table_id == 0x41 ? "NIT other" : "";
+    std::string marks =
+        network.nit.table_id == network_information_other_table_id ? "NIT other" : "";
     if (!network.nit.complete) {
         marks += marks.empty() ? "NIT incomplete" : ", incomplete";
     }
@@ -82,11 +81,12 @@ std::string transport_stream_marks(const catalog_transport_stream& ts) {
     return out;
 }
 
-row transport_stream_row(const catalog_transport_stream& ts) {
+row transport_stream_row(const catalog_transport_stream& ts, channel_style style) {
+    const std::string channel = channel_id_styled(ts, style);
     return {row_kind::transport_stream,
-            {ts.channel_id.empty() ? "-" : ts.channel_id,
-             frequency_words(ts.kind, ts.frequency_khz), tuning_words(ts),
-             "tsid " + id_words(ts.transport_stream_id), "onid " + id_words(ts.original_network_id),
+            {channel.empty() ? "-" : channel, frequency_words(ts.kind, ts.frequency_khz),
+             tuning_words(ts), "tsid " + id_words(ts.transport_stream_id),
+             "onid " + id_words(ts.original_network_id),
              ts.ts_information_descriptor
                  ? terminal_text(ts.ts_information_descriptor->ts_name.text)
                  : "",
@@ -113,67 +113,94 @@ row service_row(const catalog_service& service) {
     return {row_kind::service, {std::to_string(service.service_id), type, name, provider, marks}};
 }
 
-std::vector<row> listing_rows(const catalog& listed) {
-    std::vector<row> rows;
+// Calls visit with each row of the listing in order, made one at a time.
+template <typename visitor>
+void listing_rows_visit(const catalog& listed, channel_style style, visitor visit) {
     for (const catalog_network& network : listed.networks) {
-        rows.push_back(network_row(network));
+        visit(network_row(network));
         for (const catalog_transport_stream& ts : network.transport_streams) {
-            rows.push_back(transport_stream_row(ts));
+            visit(transport_stream_row(ts, style));
             for (const catalog_service& service : ts.services) {
-                rows.push_back(service_row(service));
+                visit(service_row(service));
             }
         }
     }
-    return rows;
+}
+
+// The most cells a row has, a transport stream's.
+constexpr size_t row_cells_most = 7;
+
+// The width of each column, per kind of row.
+using column_widths = std::array<std::array<int64_t, row_cells_most>, 3>;
+
+// The widest cell of each column, per kind of row, of the cells no wider than
+// column_width_limit: a wider one overflows its own row and leaves the others as they are.
+column_widths column_widths_of(const catalog& listed, channel_style style) {
+    column_widths widths{};
+    listing_rows_visit(listed, style, [&widths](const row& line) {
+        std::array<int64_t, row_cells_most>& kind_widths = widths[static_cast<size_t>(line.kind)];
+        for (size_t index = 0; index < line.cells.size() && index < row_cells_most; ++index) {
+            const int64_t width = utf8_display_width(line.cells[index]);
+            if (width <= column_width_limit) {
+                kind_widths[index] = std::max(kind_widths[index], width);
+            }
+        }
+    });
+    return widths;
+}
+
+// Writes blanks blanks, none for a count below one.
+void put_blanks(FILE* out, int64_t blanks) {
+    for (; blanks > 0; --blanks) {
+        std::fputc(' ', out);
+    }
+}
+
+// Writes one row with its cells padded to widths.
+void row_print(const row& line, const column_widths& widths, FILE* out) {
+    const size_t kind = static_cast<size_t>(line.kind);
+    put_blanks(out, row_indent[kind]);
+    // The last non-empty cell ends the line: no blanks behind it.
+    size_t last = line.cells.size();
+    while (last > 0 && line.cells[last - 1].empty()) {
+        --last;
+    }
+    for (size_t index = 0; index < last; ++index) {
+        const std::string& cell = line.cells[index];
+        if (line.kind == row_kind::network) {
+            // A heading: its cells follow each other, no column to keep.
+            if (!cell.empty()) {
+                std::fprintf(out, "%s%s", index > 0 ? "  " : "", cell.c_str());
+            }
+            continue;
+        }
+        const int64_t column = index < row_cells_most ? widths[kind][index] : 0;
+        const int64_t blanks = column - utf8_display_width(cell);
+        // The service_id stands right-aligned, as numbers in a column do.
+        const bool right_aligned = line.kind == row_kind::service && index == 0;
+        if (right_aligned) {
+            put_blanks(out, blanks);
+        }
+        std::fputs(cell.c_str(), out);
+        if (index + 1 < last) {
+            put_blanks(out, (right_aligned ? 0 : std::max<int64_t>(blanks, 0)) + 2);
+        }
+    }
+    std::fputc('\n', out);
 }
 
 } // namespace
 
-void text_listing_print(const catalog& listed, FILE* out) {
-    const std::vector<row> rows = listing_rows(listed);
-    // The widest cell of each column, per kind of row.
-    std::array<std::vector<int64_t>, 3> widths;
-    for (const row& line : rows) {
-        std::vector<int64_t>& kind_widths = widths[static_cast<size_t>(line.kind)];
-        kind_widths.resize(std::max(kind_widths.size(), line.cells.size()), 0);
-        for (size_t index = 0; index < line.cells.size(); ++index) {
-            kind_widths[index] =
-                std::max(kind_widths[index], utf8_display_width(line.cells[index]));
-        }
-    }
+void text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+    // Two walks of the catalogue, the widths first: no row is held beyond its printing, so the
+    // listing costs no more memory than its longest row.
+    const column_widths widths = column_widths_of(listed, options.style);
     bool first = true;
-    for (const row& line : rows) {
-        const size_t kind = static_cast<size_t>(line.kind);
+    listing_rows_visit(listed, options.style, [&](const row& line) {
         if (line.kind == row_kind::network && !first) {
             std::fputc('\n', out);
         }
         first = false;
-        std::fprintf(out, "%*s", row_indent[kind], "");
-        // The last non-empty cell ends the line: no blanks behind it.
-        size_t last = line.cells.size();
-        while (last > 0 && line.cells[last - 1].empty()) {
-            --last;
-        }
-        for (size_t index = 0; index < last; ++index) {
-            const std::string& cell = line.cells[index];
-            if (line.kind == row_kind::network) {
-                // A heading: its cells follow each other, no column to keep.
-                if (!cell.empty()) {
-                    std::fprintf(out, "%s%s", index > 0 ? "  " : "", cell.c_str());
-                }
-                continue;
-            }
-            const int64_t blanks = widths[kind][index] - utf8_display_width(cell);
-            // The service_id stands right-aligned, as numbers in a column do.
-            const bool right_aligned = line.kind == row_kind::service && index == 0;
-            if (right_aligned) {
-                std::fprintf(out, "%*s", static_cast<int>(blanks), "");
-            }
-            std::fputs(cell.c_str(), out);
-            if (index + 1 < last) {
-                std::fprintf(out, "%*s", static_cast<int>(right_aligned ? 2 : blanks + 2), "");
-            }
-        }
-        std::fputc('\n', out);
-    }
+        row_print(line, widths, out);
+    });
 }

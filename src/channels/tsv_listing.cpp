@@ -47,7 +47,7 @@ void put_row(const std::vector<std::string>& fields, FILE* out) {
 
 } // namespace
 
-void tsv_listing_print(const catalog& listed, FILE* out) {
+void tsv_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     put_row(std::vector<std::string>(std::begin(header_columns), std::end(header_columns)), out);
     for (const catalog_network& network : listed.networks) {
         const std::string network_name =
@@ -58,7 +58,7 @@ void tsv_listing_print(const catalog& listed, FILE* out) {
             for (const catalog_service& service : ts.services) {
                 const auto& descriptor = service.service_descriptor;
                 put_row({network_kind_key(network.kind), std::to_string(network.network_id),
-                         network_name, tsv_field(ts.channel_id),
+                         network_name, tsv_field(channel_id_styled(ts, options.style)),
                          std::to_string(ts.transport_stream_id),
                          std::to_string(ts.original_network_id), number_field(ts.frequency_khz),
                          number_field(ts.intermediate_frequency_khz),

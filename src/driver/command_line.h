@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-inline constexpr int32_t run_mode_default = 1;
-inline constexpr int32_t run_mode_first = 1;
-inline constexpr int32_t run_mode_last = 5;
+#include "si/run_mode.h"
+
+// The mode's number when the command line gives none, or none that reads as a number.
+inline constexpr int32_t run_mode_default = run_mode_number(run_mode::network_text);
 
 // Writes the seven lines of the usage text, program_name in the first.
 void print_usage(FILE* out, const char* program_name);
@@ -15,8 +16,3 @@ void print_usage(FILE* out, const char* program_name);
 // digits up to the first other character), or fallback when it holds none. Numbers beyond the
 // range of long long saturate, so that a number too large for the mode stays out of range.
 long long run_mode_argument_value(const char* text, long long fallback);
-
-// True for the run modes 1 to 5.
-constexpr bool run_mode_accepted(long long run_mode) {
-    return run_mode >= run_mode_first && run_mode <= run_mode_last;
-}

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 
@@ -34,11 +35,11 @@ struct scan_state {
 
 } // namespace
 
-void satsi_scan(FILE* file, int32_t run_mode, FILE* out) {
+void satsi_scan(FILE* file, run_mode mode, FILE* out) {
     scan_state state;
     ts_reader_init(state.reader);
-    network_stage_init(state.network, state.table, out, run_mode);
-    service_stage_init(state.service, state.table, out, run_mode);
+    network_stage_init(state.network, state.table, out, mode);
+    service_stage_init(state.service, state.table, out, mode);
     ts_table_init(state.table);
 
     // Each stage changes, and ends the scan, only with packets of its PID and ones its record
@@ -68,19 +69,21 @@ run_outcome satsi_run_scan(int argc, char** argv, FILE* out) {
         file = nullptr;
     }
     if (file == nullptr) {
-        std::fputs("file open error.\n", out);
-        return run_outcome::file_not_opened;
+        // The stream's own record is the one allocation of a run: without room for it the
+        // file may well be there.
+        std::fputs(errno == ENOMEM ? "memory allocation error.\n" : "file open error.\n", out);
+        return errno == ENOMEM ? run_outcome::out_of_memory : run_outcome::file_not_opened;
     }
-    const long long run_mode =
-        argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default;
-    if (!run_mode_accepted(run_mode)) {
+    const std::optional<run_mode> mode = run_mode_of_number(
+        argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default);
+    if (!mode) {
         std::fputs("mode error.\n", out);
         std::fclose(file);
         return run_outcome::mode_refused;
     }
     std::setvbuf(file, input_stream_buffer, _IOFBF, input_stream_buffer_size);
     __fsetlocking(file, FSETLOCKING_BYCALLER); // one thread: no lock per block read
-    satsi_scan(file, static_cast<int32_t>(run_mode), out);
+    satsi_scan(file, *mode, out);
     const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read_failed) {

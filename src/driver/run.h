@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "si/run_mode.h"
+
 // What a run of the program came to; satsi_exit_status gives each its exit status.
 enum class run_outcome {
     scanned,         // a scan ran, whatever it found and however it ended
     usage_written,   // no file argument: the usage text
     file_not_opened, // "file open error."
+    out_of_memory,   // no memory for the input stream: "memory allocation error."
     mode_refused,    // "mode error."
     read_failed,     // the input could not be read to its end: "file read error."
     output_failed,   // the output could not be written in full (a full device)
@@ -26,6 +29,7 @@ constexpr int satsi_exit_status(run_outcome outcome) {
         return exit_status_success;
     case run_outcome::usage_written:
     case run_outcome::file_not_opened:
+    case run_outcome::out_of_memory:
     case run_outcome::mode_refused:
     case run_outcome::read_failed:
     case run_outcome::output_failed:
@@ -34,9 +38,9 @@ constexpr int satsi_exit_status(run_outcome outcome) {
     return exit_status_failure;
 }
 
-// Sets up the reader, both stages for run_mode and the shared table, then scans file, writing
+// Sets up the reader, both stages for the mode and the shared table, then scans file, writing
 // the lines to out.
-void satsi_scan(FILE* file, int32_t run_mode, FILE* out);
+void satsi_scan(FILE* file, run_mode mode, FILE* out);
 
 // Runs the program on its command line, writing everything to out, and flushes out; returns what
 // the run came to.

@@ -234,14 +234,13 @@ int32_t section_buffer_begin_packed(section_buffer& buffer, const ts_packet& pac
 
 } // namespace
 
-int32_t section_buffer_init(section_buffer& buffer) {
+void section_buffer_init(section_buffer& buffer) {
     buffer.data.fill(0);
     buffer.fill = section_buffer_idle_fill;
     buffer.packed_section_start = section_buffer_no_packed_section;
     buffer.packed_section_packet = 0;
     buffer.packed_packet.fill(0);
     buffer.packed_rest_start = no_packed_rest;
-    return 0;
 }
 
 int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_packet& packet,

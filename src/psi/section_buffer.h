@@ -20,12 +20,12 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 
 #include "ts/ts_packet.h"
 #include "ts/ts_packet_checks.h"
-#include "ts/ts_reader.h"
 
 inline constexpr int32_t section_buffer_capacity = 4096;
 
@@ -81,9 +81,8 @@ constexpr bool section_buffer_wants_any_packet(const section_buffer& buffer) {
     return section_buffer_is_finished(buffer) || section_buffer_is_packed(buffer);
 }
 
-// Makes the record idle, with data zero-filled so that a truncated section reads definite bytes;
-// returns 0.
-int32_t section_buffer_init(section_buffer& buffer);
+// Makes the record idle, with data zero-filled so that a truncated section reads definite bytes.
+void section_buffer_init(section_buffer& buffer);
 
 // Offers a packet and its checks to the record of PID pid; returns 1 when a section has been
 // completed (call again with the same packet until it returns 0), else 0.
@@ -100,12 +99,17 @@ inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts
     return section_buffer_push_packet(pid, buffer, packet, checks);
 }
 
-// Offers the reader's current packet, with the reader's checks.
-inline int32_t section_buffer_push(int32_t pid, section_buffer& buffer, const ts_reader& reader) {
-    if (reader.current_packet.PID != pid && !section_buffer_wants_any_packet(buffer)) {
-        return 0;
+// Offers the packet to the record and hands each section it completes to take, offering the
+// packet again after each, until a push completes none or take returns false; the record then
+// stays as that push left it.
+inline void section_buffer_take_sections(int32_t pid, section_buffer& buffer,
+                                         const ts_packet& packet, const ts_packet_checks& checks,
+                                         std::predicate auto take) {
+    while (section_buffer_push(pid, buffer, packet, checks) == 1) {
+        if (!take()) {
+            return;
+        }
     }
-    return section_buffer_push_packet(pid, buffer, reader.current_packet, ts_reader_checks(reader));
 }
 
 // The completed section as gathered: its first section_length + 3 bytes, at most 4096; empty

@@ -31,15 +31,14 @@ bool descriptor_loop_find(descriptor_loop& loop, int32_t descriptor_tag, int32_t
     return false;
 }
 
-bool descriptor_loop_body(const descriptor_loop& loop, const descriptor& found,
-                          std::span<const uint8_t>& body) {
+std::optional<std::span<const uint8_t>> descriptor_loop_body(const descriptor_loop& loop,
+                                                             const descriptor& found) {
     // The headers' run ends where the loop does: a body that crosses it would be read from the
     // bytes of whatever follows the loop.
     byte_cursor cursor = byte_cursor_at(byte_view{loop.headers.bytes}, found.offset + 2);
     const std::span<const uint8_t> bytes = byte_cursor_bytes(cursor, found.descriptor_length);
     if (cursor.error) {
-        return false;
+        return std::nullopt;
     }
-    body = bytes;
-    return true;
+    return bytes;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "ts/byte_view.h"
@@ -27,10 +28,10 @@ descriptor_loop descriptor_loop_at(byte_view section, int64_t start, int64_t len
 // Steps to the next descriptor while its tag and length bytes lie in the loop; false at the end.
 bool descriptor_loop_next(descriptor_loop& loop, descriptor& found);
 
-// Points body at the descriptor_length bytes behind found's header; false, body untouched, when
-// they would reach beyond the loop (cut at the section's end).
-bool descriptor_loop_body(const descriptor_loop& loop, const descriptor& found,
-                          std::span<const uint8_t>& body);
+// The descriptor_length bytes behind found's header; none when they would reach beyond the loop
+// (cut at the section's end).
+std::optional<std::span<const uint8_t>> descriptor_loop_body(const descriptor_loop& loop,
+                                                             const descriptor& found);
 
 // Steps to the next descriptor with tag descriptor_tag whose length is above min_length,
 // passing over the others; false at the end of the loop.

@@ -27,12 +27,12 @@ namespace {
 
 } // namespace
 
-void network_stage_init(network_stage& stage, ts_table& table, FILE* out, int32_t run_mode) {
+void network_stage_init(network_stage& stage, ts_table& table, FILE* out, run_mode mode) {
     section_buffer_init(stage.nit_section);
     stage.table = &table;
     stage.out = out;
-    stage.print_line = nit_line_printer_for(run_mode);
-    stage.ends_when_filled = run_mode_nit_only(run_mode);
+    stage.print_line = nit_line_printer_for(mode);
+    stage.ends_when_filled = run_mode_nit_only(mode);
 }
 
 scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader) {

@@ -8,9 +8,8 @@
 #include "si/scan_result.h"
 #include "si/si_lines.h"
 #include "si/ts_table.h"
+#include "ts/broadcast_constants.h"
 #include "ts/ts_reader.h"
-
-inline constexpr int32_t network_information_pid = 0x0010;
 
 struct network_stage {
     section_buffer nit_section;
@@ -22,9 +21,9 @@ struct network_stage {
     bool ends_when_filled;
 };
 
-// Prepares the stage for run_mode (1 to 5): its section buffer idle, the shared table and the
-// output sink attached, the mode's printer and end of scan picked.
-void network_stage_init(network_stage& stage, ts_table& table, FILE* out, int32_t run_mode);
+// Prepares the stage for the mode: its section buffer idle, the shared table and the output sink
+// attached, the mode's printer and end of scan picked.
+void network_stage_init(network_stage& stage, ts_table& table, FILE* out, run_mode mode);
 
 // Takes the reader's current packet; returns scan_end in run modes 1 and 2 once the table holds
 // a transport stream.

@@ -27,8 +27,7 @@ bool nit_walk_begin(nit_walk& walk, const section_buffer& buffer) {
 }
 
 bool nit_walk_start(nit_walk& walk, byte_view section) {
-    uint32_t network_id = 0;
-    byte_cursor header = si_section_body(section, network_id);
+    auto [network_id, header] = si_section_body(section);
     const int64_t network_descriptors_length = byte_cursor_u12(header);
     const int64_t network_descriptors_start = header.position;
     byte_cursor_skip(header, network_descriptors_length);

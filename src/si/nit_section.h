@@ -7,11 +7,9 @@
 
 #include "psi/section_buffer.h"
 #include "si/descriptor_loop.h"
+#include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
-inline constexpr int32_t network_information_table_id = 0x40;       // NIT actual network
-inline constexpr int32_t network_information_other_table_id = 0x41; // NIT other network
-inline constexpr int32_t satellite_delivery_system_descriptor_tag = 0x43;
 inline constexpr int32_t satellite_delivery_system_body_size = 11;
 
 // The decoded fields of a satellite delivery system descriptor.

@@ -12,8 +12,7 @@ bool sdt_walk_begin(sdt_walk& walk, const section_buffer& buffer) {
 }
 
 bool sdt_walk_start(sdt_walk& walk, byte_view section) {
-    uint32_t transport_stream_id = 0;
-    byte_cursor header = si_section_body(section, transport_stream_id);
+    auto [transport_stream_id, header] = si_section_body(section);
     const uint32_t original_network_id = byte_cursor_u16(header);
     byte_cursor_skip(header, 1); // reserved_future_use
     if (header.error) {

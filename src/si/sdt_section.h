@@ -7,16 +7,13 @@
 
 #include "psi/section_buffer.h"
 #include "si/descriptor_loop.h"
+#include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
-
-inline constexpr int32_t sdt_actual_table_id = 0x42;
-inline constexpr int32_t sdt_other_table_id = 0x46;
-inline constexpr int32_t service_descriptor_tag = 0x48;
-inline constexpr int32_t digital_television_service_type = 0x01;
 
 // True for the table_ids of the SDT, actual and other, which share one syntax.
 constexpr bool sdt_table_id(int32_t table_id) {
-    return table_id == sdt_actual_table_id || table_id == sdt_other_table_id;
+    return table_id == service_description_table_id ||
+           table_id == service_description_other_table_id;
 }
 
 // An SDT section under walk: the transport stream it describes and its service loop.

@@ -32,11 +32,11 @@ namespace {
 
 } // namespace
 
-void service_stage_init(service_stage& stage, ts_table& table, FILE* out, int32_t run_mode) {
+void service_stage_init(service_stage& stage, ts_table& table, FILE* out, run_mode mode) {
     section_buffer_init(stage.sdt_section);
     stage.table = &table;
     stage.out = out;
-    stage.print_line = sdt_line_printer_for(run_mode);
+    stage.print_line = sdt_line_printer_for(mode);
 }
 
 scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader) {

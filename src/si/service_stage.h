@@ -8,9 +8,8 @@
 #include "si/scan_result.h"
 #include "si/si_lines.h"
 #include "si/ts_table.h"
+#include "ts/broadcast_constants.h"
 #include "ts/ts_reader.h"
-
-inline constexpr int32_t service_description_pid = 0x0011;
 
 struct service_stage {
     section_buffer sdt_section;
@@ -19,9 +18,9 @@ struct service_stage {
     sdt_line_printer print_line; // the run mode's, picked at set-up
 };
 
-// Prepares the stage for run_mode (1 to 5): its section buffer idle, the shared table and the
-// output sink attached, the mode's printer picked.
-void service_stage_init(service_stage& stage, ts_table& table, FILE* out, int32_t run_mode);
+// Prepares the stage for the mode: its section buffer idle, the shared table and the output sink
+// attached, the mode's printer picked.
+void service_stage_init(service_stage& stage, ts_table& table, FILE* out, run_mode mode);
 
 // Takes the reader's current packet; returns scan_end once every transport stream of the table
 // is done.

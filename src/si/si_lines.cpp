@@ -15,7 +15,7 @@ void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t freque
 
 // One name of a service descriptor in Shift_JIS.
 void print_name(FILE* out, std::span<const uint8_t> name) {
-    print_arib_text_to(out, static_cast<int32_t>(name.size()), name.data());
+    print_arib_text_to(out, name);
 }
 
 } // namespace
@@ -80,26 +80,30 @@ void print_no_sdt_line(FILE*, const ts_entry&, const sdt_service&, const service
 
 } // namespace
 
-nit_line_printer nit_line_printer_for(int32_t run_mode) {
-    switch (run_mode) {
-    case 1:
-    case 4:
+nit_line_printer nit_line_printer_for(run_mode mode) {
+    switch (mode) {
+    case run_mode::network_text:
+    case run_mode::network_and_services_text:
         return print_nit_text_line;
-    case 2:
+    case run_mode::network_tuning:
         return print_nit_tuning_line;
-    default:
-        return print_no_nit_line;
+    case run_mode::services_text:
+    case run_mode::television_tuning:
+        break;
     }
+    return print_no_nit_line;
 }
 
-sdt_line_printer sdt_line_printer_for(int32_t run_mode) {
-    switch (run_mode) {
-    case 3:
-    case 4:
+sdt_line_printer sdt_line_printer_for(run_mode mode) {
+    switch (mode) {
+    case run_mode::services_text:
+    case run_mode::network_and_services_text:
         return print_sdt_text_line;
-    case 5:
+    case run_mode::television_tuning:
         return print_sdt_television_line;
-    default:
-        return print_no_sdt_line;
+    case run_mode::network_text:
+    case run_mode::network_tuning:
+        break;
     }
+    return print_no_sdt_line;
 }

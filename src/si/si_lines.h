@@ -6,13 +6,9 @@
 #include <cstdio>
 
 #include "si/nit_section.h"
+#include "si/run_mode.h"
 #include "si/sdt_section.h"
 #include "si/ts_entry.h"
-
-// True in the run modes whose output is complete once the table holds a transport stream.
-constexpr bool run_mode_nit_only(int32_t run_mode) {
-    return run_mode == 1 || run_mode == 2;
-}
 
 // The labelled line of one satellite delivery system descriptor.
 void print_nit_text_line(FILE* out, int32_t network_id, const nit_transport_stream& stream,
@@ -38,10 +34,10 @@ using nit_line_printer = void (*)(FILE* out, int32_t network_id, const nit_trans
 using sdt_line_printer = void (*)(FILE* out, const ts_entry& entry, const sdt_service& service,
                                   const service_descriptor& descriptor);
 
-// The printer of run_mode's NIT lines (1 to 5): labelled text in modes 1 and 4, the numeric line
-// in mode 2, and one that prints nothing in modes 3 and 5.
-nit_line_printer nit_line_printer_for(int32_t run_mode);
+// The printer of the mode's NIT lines: labelled text in modes 1 and 4, the numeric line in mode
+// 2, and one that prints nothing in modes 3 and 5.
+nit_line_printer nit_line_printer_for(run_mode mode);
 
-// The printer of run_mode's SDT lines (1 to 5): labelled text in modes 3 and 4, in mode 5 the
-// numeric line of digital television services only, and one that prints nothing in modes 1 and 2.
-sdt_line_printer sdt_line_printer_for(int32_t run_mode);
+// The printer of the mode's SDT lines: labelled text in modes 3 and 4, in mode 5 the numeric line
+// of digital television services only, and one that prints nothing in modes 1 and 2.
+sdt_line_printer sdt_line_printer_for(run_mode mode);

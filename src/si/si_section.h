@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "psi/section_buffer.h"
+#include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
 // With a section_length of 12 or less an SDT has no byte of service loop before its CRC_32, and a
 // NIT no room for its two loop lengths and its CRC_32: there is nothing to read.
-inline constexpr int32_t si_section_min_length = 13;
+inline constexpr int32_t si_section_min_length = nit_min_section_length;
+static_assert(si_section_min_length == sdt_min_section_length + 1);
 
 // True for a completed section that is long enough, currently applicable and the first section
 // of its table; version_number is not looked at, so a new version is read like the old one.
@@ -25,13 +27,18 @@ inline constexpr int64_t si_section_table_id_extension_offset = 3;
 // NIT's network_descriptors_length, the SDT's original_network_id.
 inline constexpr int64_t si_section_body_offset = 8;
 
-// A cursor at the section's first body field, table_id_extension read from the long header on
-// the way; the cursor's error is set when the section ends before.
-inline byte_cursor si_section_body(byte_view section, uint32_t& table_id_extension) {
+// The long header's table_id_extension and a cursor at the section's first body field.
+struct si_section_body_view {
+    uint32_t table_id_extension;
+    byte_cursor cursor; // its error is set when the section ends before the body
+};
+
+// The body of section, table_id_extension read from the long header on the way.
+inline si_section_body_view si_section_body(byte_view section) {
     byte_cursor header = byte_cursor_at(section, si_section_table_id_extension_offset);
-    table_id_extension = byte_cursor_u16(header);
+    const uint32_t table_id_extension = byte_cursor_u16(header);
     byte_cursor_skip(header, si_section_body_offset - header.position);
-    return header;
+    return {table_id_extension, header};
 }
 
 // The section as gathered, for the walks: no read may go beyond it.

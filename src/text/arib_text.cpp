@@ -231,18 +231,10 @@ void arib_text_step(arib_text_state& state, uint8_t byte, FILE* sink) {
 
 } // namespace
 
-int32_t print_arib_text(int32_t length, const uint8_t* bytes) {
-    return print_arib_text_to(stdout, length, bytes);
-}
-
-int32_t print_arib_text_to(FILE* sink, int32_t length, const uint8_t* bytes) {
-    if (length <= 0 || bytes == nullptr) {
-        return 0;
-    }
+void print_arib_text_to(FILE* sink, std::span<const uint8_t> bytes) {
     arib_text_state state;
-    for (const uint8_t byte : std::span(bytes, static_cast<size_t>(length))) {
+    for (const uint8_t byte : bytes) {
         arib_text_step(state, byte, sink);
     }
     // A byte still held here, such as half of a Kanji pair, is dropped.
-    return 0;
 }

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
-// Writes the Shift_JIS form of the length bytes at bytes to standard output; returns 0.
-int32_t print_arib_text(int32_t length, const uint8_t* bytes);
-
-// Writes the Shift_JIS form of the length bytes at bytes to sink; returns 0.
-int32_t print_arib_text_to(FILE* sink, int32_t length, const uint8_t* bytes);
+// Writes the Shift_JIS form of the 8-unit coded string to sink.
+void print_arib_text_to(FILE* sink, std::span<const uint8_t> bytes);

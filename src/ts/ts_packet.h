@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "ts/broadcast_constants.h"
+
 inline constexpr int32_t ts_packet_size = 188;
 inline constexpr uint8_t ts_sync_byte = 0x47;
-inline constexpr int32_t ts_null_pid = 0x1FFF;
 
 // Header fields carry the standard's names; values a packet lacks hold -1.
 struct ts_packet {

@@ -1,6 +1,7 @@
 #include "ts/ts_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -45,10 +46,20 @@ void refill(ts_reader& reader, FILE* file) {
     std::memmove(reader.input_buffer.data(), reader.input_buffer.data() + reader.packet_position,
                  static_cast<size_t>(reader.buffered_bytes));
     reader.packet_position = 0;
-    const size_t wanted = static_cast<size_t>(ts_reader_buffer_size - reader.buffered_bytes);
-    const size_t got =
-        std::fread(reader.input_buffer.data() + reader.buffered_bytes, 1, wanted, file);
-    reader.buffered_bytes += static_cast<int32_t>(got);
+    size_t wanted = static_cast<size_t>(ts_reader_buffer_size - reader.buffered_bytes);
+    for (;;) {
+        errno = 0; // an error flag left from before must not pass for a fresh interruption
+        const size_t got =
+            std::fread(reader.input_buffer.data() + reader.buffered_bytes, 1, wanted, file);
+        reader.buffered_bytes += static_cast<int32_t>(got);
+        wanted -= got;
+        // A read interrupted by a signal loses nothing in stdio (its buffer was empty), so the
+        // stream is cleared and read on; any other error stays for the caller to report.
+        if (wanted == 0 || std::ferror(file) == 0 || errno != EINTR) {
+            return;
+        }
+        std::clearerr(file);
+    }
 }
 
 // Finds the next sync byte with a whole packet behind it; false when the input has ended. Kept

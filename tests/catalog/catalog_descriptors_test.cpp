@@ -75,3 +75,22 @@ TEST(catalog_descriptors, service_list_takes_every_whole_entry) {
     EXPECT_EQ(entries[1].service_id, 0x66);
     EXPECT_EQ(entries[1].service_type, 0xC0);
 }
+
+TEST(catalog_descriptors, partial_reception_takes_every_whole_service_id) {
+    struct case_t {
+        body bytes;
+        std::vector<int32_t> service_ids;
+    };
+    const case_t cases[] = {
+        {{0x05, 0x98}, {0x0598}},
+        {{0x05, 0x98, 0x05, 0x99}, {0x0598, 0x0599}},
+        {{0x05, 0x98, 0x05}, {0x0598}}, // a lone byte is no id
+        {{}, {}},
+    };
+    for (const case_t& c : cases) {
+        std::vector<int32_t> service_ids = {7}; // appended to
+        partial_reception_read(c.bytes, service_ids);
+        service_ids.erase(service_ids.begin());
+        EXPECT_EQ(service_ids, c.service_ids) << c.bytes.size();
+    }
+}

@@ -32,7 +32,7 @@ fed feed(catalog_gatherer& gatherer, const sb::bytes& data, const std::string& n
 
 sourced feed_file(catalog_gatherer& gatherer, const std::string& path,
                   packet_source_options options, bool to_the_end) {
-    options.checked_pids = {catalog_nit_pid, catalog_sdt_pid};
+    options.checked_pids = {network_information_pid, service_description_pid};
     packet_source source;
     sourced result;
     result.opened = packet_source_open(source, path, options);

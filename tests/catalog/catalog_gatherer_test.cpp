@@ -13,8 +13,6 @@ using namespace catalog_fixture;
 
 namespace {
 
-constexpr int nit_pid = 0x0010;
-constexpr int sdt_pid = 0x0011;
 constexpr int bs = 4;
 
 const sb::bytes bs_delivery = sb::satellite_delivery_descriptor(sb::satellite_delivery{});
@@ -74,13 +72,13 @@ catalog gather(const sb::bytes& data, fed& result, const catalog_options& option
 TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet) {
     const sb::bytes name = sb::descriptor(0x40, ascii_text("BS"));
     const std::vector<std::pair<int, sb::bytes>> sections = {
-        {nit_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, joined({bs_delivery})}}, name)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 2, {101})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 2, {102, 103})},
-        {nit_pid, nit(0x40, bs, 1, 1, {{0x4011, bs, bs_delivery}})},
-        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+        {network_information_pid, nit(0x40, bs, 0, 1, {{0x4010, bs, joined({bs_delivery})}}, name)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 2, {101})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 1, 2, {102, 103})},
+        {network_information_pid, nit(0x40, bs, 1, 1, {{0x4011, bs, bs_delivery}})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 2, 2, {104})},
     };
     sb::bytes data = stream_of(sections);
     fed result;
@@ -133,7 +131,7 @@ TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet)
 TEST(catalog_gatherer, packed_sections_are_each_taken) {
     sb::stream stream;
     stream.add_section(
-        nit_pid,
+        network_information_pid,
         nit(0x40, bs, 0, 0,
             {{0x4010, bs, bs_delivery}, {0x4011, bs, bs_delivery}, {0x4012, bs, bs_delivery}}));
     const std::vector<sb::bytes> sdts = {
@@ -142,7 +140,7 @@ TEST(catalog_gatherer, packed_sections_are_each_taken) {
         sdt(0x46, bs, 0x4011, 0, 0, {111, 112, 113, 114, 115, 116, 117, 118, 119}),
         sdt(0x46, bs, 0x4012, 0, 0, {121, 122, 123, 124, 125, 126, 127, 128, 129}),
     };
-    stream.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+    stream.add_sections(service_description_pid, sdts, sb::section_packing::packed);
     const uint64_t packets = stream.data.size() / 188;
     stream.add_null();
     fed result;
@@ -156,10 +154,10 @@ TEST(catalog_gatherer, packed_sections_are_each_taken) {
 // A new version_number starts the sub-table again: the sections of the old version are dropped.
 TEST(catalog_gatherer, a_new_version_starts_the_sub_table_again) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -181,12 +179,13 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
     next_service.service_id = 999;
     const sb::bytes nit_section = nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}});
     const sb::bytes data = stream_of({
-        {nit_pid, nit_section},
-        {nit_pid, nit_section},
-        {sdt_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
-        {sdt_pid, sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
-        {sdt_pid, damaged},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {network_information_pid, nit_section},
+        {network_information_pid, nit_section},
+        {service_description_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
+        {service_description_pid,
+         sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
+        {service_description_pid, damaged},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -205,10 +204,10 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
 // The NIT other is gathered only when asked for; then its transport streams need SDTs too.
 TEST(catalog_gatherer, nit_other_when_asked_for) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {nit_pid, nit(0x41, 6, 0, 0, {{0x6020, 6, bs_delivery}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
-        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {network_information_pid, nit(0x41, 6, 0, 0, {{0x6020, 6, bs_delivery}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
     });
     fed result;
     const catalog actual_only = gather(data, result);
@@ -227,9 +226,10 @@ TEST(catalog_gatherer, nit_other_when_asked_for) {
     EXPECT_EQ(service_ids(other.transport_streams[0]), (std::vector<int32_t>{601}));
 
     // Asked for and absent, the NIT other is missing.
-    const catalog none = gather(stream_of({{nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})},
-                                           {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}}),
-                                result, {.nit_other = true});
+    const catalog none =
+        gather(stream_of({{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})},
+                          {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}}),
+               result, {.nit_other = true});
     EXPECT_FALSE(result.complete);
     EXPECT_TRUE(none.missing.nit_other);
     EXPECT_FALSE(none.missing.nit_actual);
@@ -239,10 +239,11 @@ TEST(catalog_gatherer, nit_other_when_asked_for) {
 // service only in the service list joins those of the SDT.
 TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt) {
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0,
-                      {{0x4010, bs, joined({bs_delivery, service_list({{101, 1}, {102, 2}})})},
-                       {0x4011, bs, service_list({{111, 0xC0}})}})},
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {network_information_pid,
+         nit(0x40, bs, 0, 0,
+             {{0x4010, bs, joined({bs_delivery, service_list({{101, 1}, {102, 2}})})},
+              {0x4011, bs, service_list({{111, 0xC0}})}})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -269,9 +270,9 @@ TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt)
 // Without a NIT the catalogue holds the SDTs' transport streams alone, marked incomplete.
 TEST(catalog_gatherer, a_recording_without_nit) {
     const sb::bytes data = stream_of({
-        {sdt_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
-        {sdt_pid, sdt(0x46, bs, 0x4011, 0, 1, {111})},
-        {sdt_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+        {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 1, {111})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -298,12 +299,12 @@ TEST(catalog_gatherer, a_recording_without_nit) {
 // are complete, and one that repeats complete tables stops at once.
 TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     const sb::bytes first = stream_of({
-        {nit_pid, nit(0x40, 0x7FE0, 0, 0, {{0x7FE0, 0x7FE0, {}}})},
-        {sdt_pid, sdt(0x42, 0x7FE0, 0x7FE0, 0, 0, {1024})},
+        {network_information_pid, nit(0x40, 0x7FE0, 0, 0, {{0x7FE0, 0x7FE0, {}}})},
+        {service_description_pid, sdt(0x42, 0x7FE0, 0x7FE0, 0, 0, {1024})},
     });
     const sb::bytes second = stream_of({
-        {nit_pid, nit(0x40, 0x7FE8, 0, 0, {{0x7FE8, 0x7FE8, {}}})},
-        {sdt_pid, sdt(0x42, 0x7FE8, 0x7FE8, 0, 0, {1032})},
+        {network_information_pid, nit(0x40, 0x7FE8, 0, 0, {{0x7FE8, 0x7FE8, {}}})},
+        {service_description_pid, sdt(0x42, 0x7FE8, 0x7FE8, 0, 0, {1032})},
     });
     auto gatherer = gatherer_with();
     EXPECT_TRUE(feed(*gatherer, first, "first").complete);
@@ -326,10 +327,10 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
 TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
     const sb::bytes listed = {0x00, 0x65, 0x01}; // service 101, a digital television service
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0,
-                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
-                       {0x4011, bs, service_list({{111, 1}})}},
-                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
+        {network_information_pid, nit(0x40, bs, 0, 0,
+                                      {{0x4010, bs, sb::descriptor_stating(0x41, 6, listed)},
+                                       {0x4011, bs, service_list({{111, 1}})}},
+                                      sb::descriptor_stating(0x40, 3, ascii_text("")))},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -348,8 +349,9 @@ TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded
     service.descriptors =
         joined({sb::descriptor(0x48, sb::bytes{0x01, 0x00, 0x02}), service_named(1, "P", "S")});
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid,
+         sb::sdt_section(section_of(0x42, 0x4010, 0, 0), bs, std::span(&service, 1))},
     });
     fed result;
     const catalog built = gather(data, result);
@@ -364,8 +366,8 @@ TEST(catalog_gatherer, a_service_name_running_past_its_descriptor_is_not_decoded
 TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
     const sb::bytes short_loop = {0x00, bs, 0xFF, 0x00, 0x65, 0xFF}; // onid, reserved, 3 bytes
     const sb::bytes data = stream_of({
-        {nit_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
-        {sdt_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
+        {network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})},
+        {service_description_pid, sb::build_section(section_of(0x42, 0x4010, 0, 0), short_loop)},
     });
     fed result;
     const catalog built = gather(data, result);

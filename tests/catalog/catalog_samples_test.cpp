@@ -68,6 +68,7 @@ TEST(catalog_samples, terrestrial_recording_with_its_delivery_and_ts_information
     EXPECT_EQ(information.transmission_types[0].service_ids,
               (std::vector<int32_t>{23608, 23609, 23610, 23615}));
     EXPECT_EQ(information.transmission_types[1].service_ids, (std::vector<int32_t>{23992, 23993}));
+    EXPECT_EQ(stream.partial_reception_service_ids, (std::vector<int32_t>{23992, 23993}));
     EXPECT_EQ(service_ids(stream),
               (std::vector<int32_t>{23608, 23609, 23610, 23615, 23992, 23993}));
     const catalog_service& one_seg = stream.services[4];

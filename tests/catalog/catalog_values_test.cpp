@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CatalogValues, NetworkKindFromNetworkIdBeforeDeliveryDescriptor) {
+TEST(catalog_values, network_kind_from_network_id_before_delivery_descriptor) {
     struct row {
         int32_t network_id;
         delivery_presence delivery;
@@ -30,7 +30,7 @@ TEST(CatalogValues, NetworkKindFromNetworkIdBeforeDeliveryDescriptor) {
     }
 }
 
-TEST(CatalogValues, SatelliteChannelIds) {
+TEST(catalog_values, satellite_channel_ids) {
     struct row {
         network_kind kind;
         int32_t transport_stream_id;
@@ -48,7 +48,7 @@ TEST(CatalogValues, SatelliteChannelIds) {
     }
 }
 
-TEST(CatalogValues, UhfChannelsAndTerrestrialFrequencies) {
+TEST(catalog_values, uhf_channels_and_terrestrial_frequencies) {
     struct row {
         int32_t frequency; // units of 1/7 MHz
         int32_t channel;
@@ -70,7 +70,7 @@ TEST(CatalogValues, UhfChannelsAndTerrestrialFrequencies) {
     }
 }
 
-TEST(CatalogValues, SatelliteAndCableFrequencies) {
+TEST(catalog_values, satellite_and_cable_frequencies) {
     EXPECT_EQ(satellite_frequency_khz(1172748), 11727480);
     EXPECT_EQ(satellite_intermediate_frequency_khz(1172748), 1049480);
     EXPECT_EQ(satellite_intermediate_frequency_khz(1204600), 1368000);
@@ -78,7 +78,7 @@ TEST(CatalogValues, SatelliteAndCableFrequencies) {
     EXPECT_EQ(cable_frequency_khz(4050009), 405000);
 }
 
-TEST(CatalogValues, ModelRecordsStartEmpty) {
+TEST(catalog_values, model_records_start_empty) {
     const catalog empty{};
     EXPECT_FALSE(empty.complete);
     EXPECT_TRUE(empty.networks.empty());

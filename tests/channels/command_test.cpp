@@ -73,12 +73,13 @@ void add_nulls(sb::stream& out, int count) {
 sb::bytes bs_stream(bool with_second_sdt = true) {
     sb::stream out;
     add_nulls(out, 10);
-    out.add_section(nit_pid, bs_nit());
+    out.add_section(network_information_pid, bs_nit());
     add_nulls(out, 100);
-    out.add_section(sdt_pid, bs_sdt(0x4010, {tv_service(101, "One"), tv_service(102, "Two")}));
+    out.add_section(service_description_pid,
+                    bs_sdt(0x4010, {tv_service(101, "One"), tv_service(102, "Two")}));
     add_nulls(out, 100);
     if (with_second_sdt) {
-        out.add_section(sdt_pid, bs_sdt(0x4011, {tv_service(103, "Three")}));
+        out.add_section(service_description_pid, bs_sdt(0x4011, {tv_service(103, "Three")}));
     }
     add_nulls(out, 100);
     return out.data;
@@ -96,12 +97,12 @@ sb::bytes terrestrial_stream(int network_id, int uhf_channel, int service_id,
     const std::vector<sb::nit_entry> entries{
         {network_id, network_id, sb::descriptor(0xFA, delivery_body)}};
     sb::stream out;
-    out.add_section(nit_pid, sb::nit_section(network_id, entries));
+    out.add_section(network_information_pid, sb::nit_section(network_id, entries));
     add_nulls(out, 20);
     sb::section_fields sdt;
     sdt.table_id = 0x42;
     sdt.table_id_extension = network_id;
-    out.add_section(sdt_pid,
+    out.add_section(service_description_pid,
                     sb::sdt_section(sdt, network_id,
                                     std::vector<sb::sdt_service>{tv_service(service_id, name)}));
     add_nulls(out, 20);
@@ -153,11 +154,16 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
     const case_t cases[] = {
         {{dir + "/none.ts"}, "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
         {{dir}, "satsi-channels: " + dir + ": Is a directory\n"},
+        // A name that would split the line or reach the terminal raw is quoted.
+        {{dir + "/a\nb\x1B.ts"},
+         "satsi-channels: '" + dir + "/a'$'\\n''b'$'\\033''.ts': No such file or directory\n"},
         // A good file first: still no listing, nothing half-made is shown.
         {{good, dir + "/none.ts"},
          "satsi-channels: " + dir + "/none.ts: No such file or directory\n"},
         {{"--format=yaml", good},
-         "satsi-channels: invalid value 'yaml' for --format (text, json, tsv or channels)\n"
+         "satsi-channels: invalid value 'yaml' for --format (text, json, tsv, mirakurun, mirakc, "
+         "edcb or "
+         "dvbv5)\n"
          "Try 'satsi-channels --help' for more information.\n"},
         {{}, "satsi-channels: no FILE given\nTry 'satsi-channels --help' for more information.\n"},
     };
@@ -170,10 +176,84 @@ TEST(channels_command, exit_status_1_for_usage_open_and_read_errors_with_no_list
     }
 }
 
+TEST(channels_command, running_out_of_memory_ends_it_with_a_message_and_status_1) {
+    if (sb::built_with_address_sanitizer()) {
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit a small address space";
+    }
+    const std::string path = file_of(bs_stream());
+    // From an address space too small for the loader up: every limit that lets the program
+    // start ends it with a listing or the one message, never with abort's signal.
+    bool ran_out = false;
+    for (int kib = 4096; kib < 65536; kib += 16) {
+        const sb::run_output run =
+            sb::run_program("/usr/bin/prlimit", {"--as=" + std::to_string(kib * 1024), "--",
+                                                 SATSI_CHANNELS_BINARY, "-f", "json", path});
+        if (run.status == 127) {
+            continue; // the loader could not map the libraries
+        }
+        SCOPED_TRACE(kib);
+        if (run.status == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+            break;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "satsi-channels: out of memory\n");
+        EXPECT_EQ(run.out, "");
+        ran_out = true;
+    }
+    EXPECT_TRUE(ran_out);
+}
+
+// The paths of every number below zero in document: the sentinels of the model that a field the
+// recording does not give must not leak as (ARIB's fields are all unsigned).
+void collect_negative(const nlohmann::json& value, const std::string& path,
+                      std::vector<std::string>& found) {
+    if (value.is_number() && value.get<double>() < 0) {
+        found.push_back(path);
+    }
+    for (auto item = value.begin(); value.is_structured() && item != value.end(); ++item) {
+        collect_negative(*item, path + "/" + (value.is_object() ? item.key() : "[]"), found);
+    }
+}
+
+TEST(channels_command, json_gives_null_for_what_a_tiny_input_does_not_give) {
+    sb::stream one_packet;
+    one_packet.add_null();
+    sb::stream nit_only;
+    nit_only.add_section(network_information_pid, bs_nit());
+    add_nulls(nit_only, 10);
+    const sb::bytes stream = bs_stream();
+    struct case_t {
+        const char* name;
+        sb::bytes data;
+        bool packet_size_found;
+    };
+    const case_t cases[] = {
+        {"empty", {}, false},
+        {"100 bytes", sb::bytes(100, 0x47), false},
+        {"no sync byte", sb::bytes(188 * 8, 0x00), false},
+        {"one packet", one_packet.data, true},
+        {"half a packet", sb::bytes(stream.begin(), stream.begin() + 94), false},
+        {"a NIT and no SDT", nit_only.data, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const channels_outcome run = run_channels({"-f", "json", file_of(c.data)});
+        EXPECT_EQ(run.status, 2) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        const nlohmann::json expected_size = c.packet_size_found ? nlohmann::json(188) : nullptr;
+        EXPECT_EQ(document["statistics"]["packet_size"], expected_size);
+        EXPECT_EQ(document["recordings"][0]["packet_size"], expected_size);
+        std::vector<std::string> negative;
+        collect_negative(document, "", negative);
+        EXPECT_TRUE(negative.empty()) << negative.front();
+    }
+}
+
 TEST(channels_command, merges_several_files_into_one_catalogue) {
     const std::string first = file_of(terrestrial_stream(0x7FE1, 27, 1024, "Kita TV"), "27.ts");
     const std::string second = file_of(terrestrial_stream(0x7FE2, 26, 1032, "Minami TV"), "26.ts");
-    const channels_outcome both = run_channels({"-f", "channels", first, second});
+    const channels_outcome both = run_channels({"-f", "channels", "--per-service", first, second});
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.out,
               "- name: \"Kita TV\"\n  type: GR\n  channel: \"27\"\n  serviceId: 1024\n"
@@ -184,7 +264,7 @@ TEST(channels_command, channel_list_keeps_a_hostile_name_valid_yaml) {
     // No backslash: the alphanumeric set has the yen sign in its place.
     const std::string hostile = "- a: b # \"c\" 'd' [e] {f} &g *h !i %j @k `l";
     const std::string path = file_of(terrestrial_stream(0x7FE1, 27, 1024, hostile));
-    const channels_outcome run = run_channels({"-f", "channels", path});
+    const channels_outcome run = run_channels({"-f", "channels", "--per-service", path});
     ASSERT_EQ(run.status, 0) << run.err;
     const YAML::Node list = YAML::Load(run.out);
     ASSERT_EQ(list.size(), 1u) << run.out;

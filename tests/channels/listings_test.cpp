@@ -10,9 +10,17 @@
 #include <string>
 
 #include "channels/channel_list.h"
+#include "channels/dvbv5_listing.h"
+#include "channels/edcb_listing.h"
 #include "channels/json_listing.h"
+#include "channels/mirakc_listing.h"
+#include "channels/output_formats.h"
 #include "channels/text_listing.h"
 #include "channels/tsv_listing.h"
+#include "config_readers.h"
+
+#include <libdvbv5/dvb-sat.h>
+#include <libdvbv5/dvb-v5-std.h>
 
 namespace {
 
@@ -111,6 +119,54 @@ catalog fixture() {
     return out;
 }
 
+// The fixture with what the configuration files use besides: a 110 degrees CS network whose
+// transponder two NITs list, a second terrestrial stream on the same channel (a relay heard in
+// another recording) with a TS name of its own, the terrestrial one-segment service named by the
+// partial reception descriptor, a cable delivery descriptor, and a tab in a network name.
+catalog tuner_fixture() {
+    catalog out = fixture();
+    catalog_network cs;
+    cs.network_id = 6;
+    cs.nit = whole_table(0x40, 6);
+    cs.kind = network_kind::cs_110;
+    catalog_transport_stream cs2 = stream_of(0x6020, 6, network_kind::cs_110, "CS2");
+    cs2.satellite_delivery_system_descriptor =
+        satellite_delivery_system{1229100, 1100, 1, 2, 8, 288600, 8};
+    cs2.frequency_khz = 12291000;
+    cs2.services = {service_of(55, 0x01, "CS one", "CS")};
+    cs.transport_streams = {cs2};
+    catalog_network cs_other = cs;
+    cs_other.network_id = 7;
+    cs_other.transport_streams[0].services = {service_of(56, 0x01, "CS two", "CS")};
+
+    catalog_network& terrestrial = out.networks[1];
+    terrestrial.network_name = text_of("ＸＸ\tネット");
+    catalog_transport_stream& channel = terrestrial.transport_streams[0];
+    channel.services.push_back(service_of(1064, 0xC0, "ＸＸワンセグ", "ＸＸ"));
+    channel.partial_reception_service_ids = {1064};
+    catalog_transport_stream relay = channel;
+    relay.transport_stream_id = 0x7FE9;
+    relay.ts_information_descriptor->ts_name = text_of("ＸＸ中継");
+    relay.services = {service_of(1025, 0x01, "ＸＸ２", "ＸＸ")};
+    terrestrial.transport_streams.push_back(relay);
+
+    catalog_transport_stream& cable = out.networks[2].transport_streams[0];
+    cable.cable_delivery_system_descriptor = cable_delivery_system{930000, 1, 2, 3, 52740, 15};
+    out.networks.insert(out.networks.begin() + 1, {cs, cs_other});
+    return out;
+}
+
+// Checks an entry of a Mirakurun list: its four keys, and name, type and channel, the channel a
+// quoted string (Mirakurun takes no number there, "27" included).
+void expect_channel_entry(const YAML::Node& node, const std::string& name, const std::string& type,
+                          const std::string& channel) {
+    EXPECT_EQ(node.size(), 4u);
+    EXPECT_EQ(node["name"].as<std::string>(), name);
+    EXPECT_EQ(node["type"].as<std::string>(), type);
+    EXPECT_EQ(node["channel"].as<std::string>(), channel);
+    EXPECT_EQ(node["channel"].Tag(), "!");
+}
+
 // What print writes for the fixture.
 template <typename printer> std::string printed(printer print) {
     char* buffer = nullptr;
@@ -127,7 +183,7 @@ template <typename printer> std::string printed(printer print) {
 
 TEST(text_listing, aligns_columns_by_display_width_and_marks_what_is_odd) {
     const catalog listed = fixture();
-    const std::string text = printed([&](FILE* out) { text_listing_print(listed, out); });
+    const std::string text = printed([&](FILE* out) { text_listing_print(listed, {}, out); });
     // The wide names take two columns a character: the provider column starts in one column on
     // every service row. The hostile name's line feed and control byte are U+FFFD.
     EXPECT_EQ(text, R"(BS network 4 (0x0004)  星見ＢＳ
@@ -148,10 +204,46 @@ cable network 65534 (0xFFFE)  no NIT
 )");
 }
 
-TEST(channel_list, is_yaml_that_reads_back_to_the_chosen_services) {
+TEST(text_listing, a_name_too_wide_for_a_column_breaks_the_alignment_of_its_own_row_only) {
     const catalog listed = fixture();
-    const std::string text =
-        printed([&](FILE* out) { channel_list_print(listed, service_type_set_broadcast(), out); });
+    const std::string text = printed([&](FILE* out) { text_listing_print(listed, {}, out); });
+    struct case_t {
+        std::string name;
+        std::string row; // the new row as written
+    };
+    const std::string wide(250, 'W');
+    const std::string full_width = "ＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸＸ"; // 40 columns
+    const case_t cases[] = {
+        {wide, "       104  television  " + wide + "  星見放送\n"},
+        {full_width + "Y", "       104  television  " + full_width + "Y  星見放送\n"},
+        // As wide as the bound: it widens the column of every service row.
+        {full_width, ""},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog widened = fixture();
+        std::vector<catalog_service>& services = widened.networks[0].transport_streams[0].services;
+        services.insert(services.begin() + 2, service_of(104, 0x01, c.name, "星見放送"));
+        const std::string wider = printed([&](FILE* out) { text_listing_print(widened, {}, out); });
+        if (c.row.empty()) {
+            EXPECT_NE(wider.find("       101  television  星見ハイビジョン" + std::string(24, ' ') +
+                                 "  星見放送\n"),
+                      std::string::npos)
+                << wider;
+            continue;
+        }
+        // Every other row as it was, the new one behind 102.
+        const size_t behind = text.find("       800");
+        ASSERT_NE(behind, std::string::npos);
+        EXPECT_EQ(wider, text.substr(0, behind) + c.row + text.substr(behind));
+    }
+}
+
+TEST(channel_list, per_service_is_yaml_that_reads_back_to_the_chosen_services) {
+    const catalog listed = fixture();
+    channels_print_options options;
+    options.per_service = true;
+    const std::string text = printed([&](FILE* out) { channel_list_print(listed, options, out); });
     YAML::Node list;
     ASSERT_NO_THROW(list = YAML::Load(text)) << text;
     ASSERT_TRUE(list.IsSequence()) << text;
@@ -168,29 +260,26 @@ TEST(channel_list, is_yaml_that_reads_back_to_the_chosen_services) {
     ASSERT_EQ(list.size(), std::size(expected)) << text;
     for (size_t index = 0; index < list.size(); ++index) {
         const YAML::Node& node = list[index];
-        EXPECT_EQ(node.size(), 4u);
-        EXPECT_EQ(node["name"].as<std::string>(), expected[index].name);
-        EXPECT_EQ(node["type"].as<std::string>(), expected[index].type);
-        EXPECT_EQ(node["channel"].as<std::string>(), expected[index].channel);
-        EXPECT_EQ(node["channel"].Tag(), "!"); // quoted: a string, "27" included
+        expect_channel_entry(node, expected[index].name, expected[index].type,
+                             expected[index].channel);
         EXPECT_EQ(node["serviceId"].as<int>(), expected[index].service_id);
     }
 
-    service_type_set data;
-    data.set(0xC0);
+    options.types.reset();
+    options.types.set(0xC0);
     const YAML::Node data_list =
-        YAML::Load(printed([&](FILE* out) { channel_list_print(listed, data, out); }));
+        YAML::Load(printed([&](FILE* out) { channel_list_print(listed, options, out); }));
     ASSERT_EQ(data_list.size(), 1u);
     EXPECT_EQ(data_list[0]["serviceId"].as<int>(), 800);
 
-    const std::string none = printed([&](FILE* out) { channel_list_print({}, data, out); });
+    const std::string none = printed([&](FILE* out) { channel_list_print({}, options, out); });
     EXPECT_EQ(none, "[]\n");
     EXPECT_TRUE(YAML::Load(none).IsSequence());
 }
 
 TEST(tsv_listing, has_a_header_and_one_row_of_equal_width_per_service) {
     const catalog listed = fixture();
-    const std::string text = printed([&](FILE* out) { tsv_listing_print(listed, out); });
+    const std::string text = printed([&](FILE* out) { tsv_listing_print(listed, {}, out); });
     std::istringstream lines(text);
     std::string line;
     std::vector<std::vector<std::string>> rows;
@@ -222,7 +311,7 @@ TEST(tsv_listing, has_a_header_and_one_row_of_equal_width_per_service) {
 TEST(json_listing, writes_absent_values_as_null_and_names_with_their_bytes) {
     const catalog listed = fixture();
     const nlohmann::json document =
-        nlohmann::json::parse(printed([&](FILE* out) { json_listing_print(listed, out); }));
+        nlohmann::json::parse(printed([&](FILE* out) { json_listing_print(listed, {}, out); }));
     EXPECT_EQ(document["version"], json_listing_version);
     EXPECT_EQ(document["complete"], false);
     EXPECT_EQ(document["missing"]["sdts"][0]["transport_stream_id"], 0x4011);
@@ -242,4 +331,221 @@ TEST(json_listing, writes_absent_values_as_null_and_names_with_their_bytes) {
     // Recordings of two packet sizes share none.
     EXPECT_TRUE(document["statistics"]["packet_size"].is_null());
     EXPECT_EQ(document["statistics"]["bytes_read"], 1880 + 960);
+}
+
+TEST(channel_style, spells_each_kind_of_channel_id_as_its_tuner_command_does) {
+    struct case_t {
+        network_kind kind;
+        int32_t transport_stream_id;
+        const char* channel_id;
+        const char* recpt1;
+        const char* recisdb;
+    };
+    const case_t cases[] = {
+        {network_kind::terrestrial, 0x7FE8, "27", "27", "T27"},
+        {network_kind::terrestrial, 0x7FE8, "13", "13", "T13"},
+        {network_kind::bs, 0x40F1, "BS15_0", "BS15_0", "BS15_0"}, // the model's slot, not bits 2-0
+        {network_kind::cs_110, 0x6020, "CS2", "CS2", "CS02"},
+        {network_kind::cs_110, 0x7180, "CS24", "CS24", "CS24"},
+        {network_kind::cable, 1, "C13", "C13", "C13"},
+        {network_kind::terrestrial, 0x7FE8, "", "", ""},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.channel_id);
+        const catalog_transport_stream ts =
+            stream_of(c.transport_stream_id, 1, c.kind, c.channel_id);
+        EXPECT_EQ(channel_id_styled(ts, channel_style::recpt1), c.recpt1);
+        EXPECT_EQ(channel_id_styled(ts, channel_style::recisdb), c.recisdb);
+    }
+}
+
+TEST(channel_style, reaches_every_format_that_writes_a_channel_id) {
+    const catalog listed = tuner_fixture();
+    channels_print_options recisdb;
+    recisdb.style = channel_style::recisdb;
+    for (const output_format& format : output_formats()) {
+        SCOPED_TRACE(format.name);
+        const std::string plain = printed([&](FILE* out) { format.print(listed, {}, out); });
+        const std::string styled = printed([&](FILE* out) { format.print(listed, recisdb, out); });
+        if (std::string(format.name) == "edcb") {
+            EXPECT_EQ(styled, plain); // ChSet5.txt has no channel column
+            continue;
+        }
+        EXPECT_NE(styled.find("T27"), std::string::npos);
+        EXPECT_NE(styled.find("CS02"), std::string::npos);
+        EXPECT_EQ(styled.find("CS2\""), std::string::npos);
+        EXPECT_EQ(plain.find("T27"), std::string::npos);
+        EXPECT_EQ(plain.find("CS02"), std::string::npos);
+    }
+}
+
+TEST(channel_list, gives_one_entry_per_physical_channel_that_mirakurun_loads) {
+    const catalog listed = tuner_fixture();
+    const std::string text = printed([&](FILE* out) { channel_list_print(listed, {}, out); });
+    YAML::Node list;
+    ASSERT_NO_THROW(list = YAML::Load(text)) << text;
+    ASSERT_TRUE(list.IsSequence()) << text;
+    // BS by channel id; CS2 of both CS networks once; the terrestrial channel by its TS name,
+    // once for both of its streams; the cable stream has no tuner type.
+    struct entry {
+        std::string name, type, channel;
+    };
+    const entry expected[] = {{"BS01_0", "BS", "BS01_0"},
+                              {"BS01_1", "BS", "BS01_1"},
+                              {"CS2", "CS", "CS2"},
+                              {"ＸＸテレビ", "GR", "27"}};
+    ASSERT_EQ(list.size(), std::size(expected)) << text;
+    for (size_t index = 0; index < list.size(); ++index) {
+        const YAML::Node& node = list[index];
+        expect_channel_entry(node, expected[index].name, expected[index].type,
+                             expected[index].channel);
+        EXPECT_EQ(node["isDisabled"].as<bool>(), false);
+        EXPECT_EQ(node["isDisabled"].Scalar(), "false");
+    }
+
+    // Without a TS name, the terrestrial channel takes its network's name.
+    catalog unnamed = tuner_fixture();
+    for (catalog_transport_stream& ts : unnamed.networks[3].transport_streams) {
+        ts.ts_information_descriptor.reset();
+    }
+    const YAML::Node renamed =
+        YAML::Load(printed([&](FILE* out) { channel_list_print(unnamed, {}, out); }));
+    EXPECT_EQ(renamed[3]["name"].as<std::string>(), "ＸＸ\tネット");
+}
+
+TEST(mirakc_listing, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
+    const catalog listed = tuner_fixture();
+    struct case_t {
+        bool per_service;
+        std::vector<std::vector<int>> services;
+    };
+    const case_t cases[] = {
+        {false, {{}, {}, {}, {}}},
+        // The chosen services: the data services are not among the default types.
+        {true, {{101, 102}, {103}, {55, 56}, {1024, 1025}}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.per_service);
+        channels_print_options options;
+        options.per_service = c.per_service;
+        const std::string text =
+            printed([&](FILE* out) { mirakc_listing_print(listed, options, out); });
+        YAML::Node document;
+        ASSERT_NO_THROW(document = YAML::Load(text)) << text;
+        ASSERT_TRUE(document.IsMap());
+        EXPECT_EQ(document.size(), 1u);
+        const YAML::Node channels = document["channels"];
+        ASSERT_TRUE(channels.IsSequence()) << text;
+        ASSERT_EQ(channels.size(), c.services.size()) << text;
+        const char* channel_ids[] = {"BS01_0", "BS01_1", "CS2", "27"};
+        for (size_t index = 0; index < channels.size(); ++index) {
+            const YAML::Node& entry = channels[index];
+            std::vector<std::string> keys;
+            for (const auto& key : entry) {
+                keys.push_back(key.first.as<std::string>());
+            }
+            EXPECT_EQ(keys, (std::vector<std::string>{"name", "type", "channel", "services",
+                                                      "excluded-services", "disabled"}));
+            EXPECT_EQ(entry["channel"].as<std::string>(), channel_ids[index]);
+            EXPECT_EQ(entry["channel"].Tag(), "!");
+            ASSERT_TRUE(entry["services"].IsSequence());
+            EXPECT_EQ(entry["services"].as<std::vector<int>>(), c.services[index]);
+            EXPECT_TRUE(entry["excluded-services"].IsSequence());
+            EXPECT_EQ(entry["excluded-services"].size(), 0u);
+            EXPECT_EQ(entry["disabled"].as<bool>(), false);
+        }
+    }
+    const YAML::Node none =
+        YAML::Load(printed([&](FILE* out) { mirakc_listing_print({}, {}, out); }));
+    EXPECT_TRUE(none["channels"].IsSequence());
+    EXPECT_EQ(none["channels"].size(), 0u);
+}
+
+TEST(edcb_listing, writes_chset5_lines_with_the_partial_and_video_flags) {
+    const catalog listed = tuner_fixture();
+    channels_print_options options;
+    options.types.set();
+    std::string error;
+    const auto lines =
+        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, options, out); }), error);
+    ASSERT_TRUE(lines) << error;
+    using row = std::vector<std::string>;
+    // The tab of the network name and the hostile name's line feed become spaces; the service
+    // that no SDT named takes its channel id and service_id.
+    const std::string hostile = "a: b # c - \"d\" \\ \x01 'e'";
+    const std::vector<row> expected = {
+        {"星見ハイビジョン", "星見ＢＳ", "4", "16400", "101", "1", "0", "1", "1"},
+        {"Hoshimi 2", "星見ＢＳ", "4", "16400", "102", "1", "0", "1", "1"},
+        {"星見データ", "星見ＢＳ", "4", "16400", "800", "192", "0", "0", "0"},
+        {"BS01_1 103", "星見ＢＳ", "4", "16401", "103", "1", "0", "1", "1"},
+        {"CS one", "", "6", "24608", "55", "1", "0", "1", "1"},
+        {"CS two", "", "6", "24608", "56", "1", "0", "1", "1"},
+        {hostile, "ＸＸ ネット", "32744", "32744", "1024", "1", "0", "1", "1"},
+        {"ＸＸワンセグ", "ＸＸ ネット", "32744", "32744", "1064", "192", "1", "0", "0"},
+        {"ＸＸ２", "ＸＸ ネット", "32744", "32745", "1025", "1", "0", "1", "1"},
+        {"Cable one", "", "65534", "1", "1", "1", "0", "1", "1"},
+    };
+    EXPECT_EQ(*lines, expected);
+
+    // The default types leave the data services out; an empty list is the mark alone.
+    const auto broadcast =
+        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, {}, out); }), error);
+    ASSERT_TRUE(broadcast) << error;
+    EXPECT_EQ(broadcast->size(), expected.size() - 2);
+    EXPECT_EQ(printed([&](FILE* out) { edcb_listing_print({}, {}, out); }), "\xEF\xBB\xBF");
+}
+
+TEST(dvbv5_listing, libdvbv5_reads_each_delivery_system_with_its_units) {
+    const catalog listed = tuner_fixture();
+    const std::string text = printed([&](FILE* out) { dvbv5_listing_print(listed, {}, out); });
+    const auto entries = dvbv5_read(text);
+    ASSERT_TRUE(entries) << text;
+    // One entry per channel: the CS transponder of both networks once, the terrestrial relay
+    // on the same channel not again. Satellite frequencies in kHz behind the 110BS converter,
+    // the others in Hz; the stream id is the transport_stream_id.
+    ASSERT_EQ(entries->size(), 5u) << text;
+    const dvbv5_entry& bs = (*entries)[0];
+    EXPECT_EQ(bs.channel, "BS01_0");
+    EXPECT_EQ(bs.delivery_system, SYS_ISDBS);
+    EXPECT_EQ(bs.lnb, "110BS");
+    EXPECT_GE(dvb_sat_search_lnb(bs.lnb.c_str()), 0);
+    EXPECT_EQ(bs.frequency, 11727480);
+    EXPECT_EQ(bs.stream_id, 0x4010);
+    EXPECT_EQ(bs.polarization, POLARIZATION_R);
+    EXPECT_EQ((*entries)[1].stream_id, 0x4011);
+    const dvbv5_entry& cs = (*entries)[2];
+    EXPECT_EQ(cs.channel, "CS2");
+    EXPECT_EQ(cs.frequency, 12291000);
+    EXPECT_EQ(cs.stream_id, 0x6020);
+    EXPECT_EQ(cs.polarization, POLARIZATION_L);
+    const dvbv5_entry& terrestrial = (*entries)[3];
+    EXPECT_EQ(terrestrial.channel, "27");
+    EXPECT_EQ(terrestrial.delivery_system, SYS_ISDBT);
+    EXPECT_EQ(terrestrial.frequency, 557142857);
+    EXPECT_EQ(terrestrial.bandwidth_hz, 6000000);
+    EXPECT_EQ(terrestrial.guard_interval, GUARD_INTERVAL_1_4);
+    EXPECT_EQ(terrestrial.transmission_mode, TRANSMISSION_MODE_8K);
+    const dvbv5_entry& cable = (*entries)[4];
+    EXPECT_EQ(cable.channel, "C13");
+    EXPECT_EQ(cable.delivery_system, SYS_ISDBC);
+    EXPECT_EQ(cable.frequency, 93000000);
+    EXPECT_EQ(cable.symbol_rate, 5274000);
+    EXPECT_EQ(cable.modulation, QAM_64);
+
+    // A stream without a channel id is named by its transport_stream_id; one with no delivery
+    // descriptor of its kind, or no chosen service, is left out.
+    catalog odd = tuner_fixture();
+    odd.networks[4].transport_streams[0].channel_id.clear();
+    odd.networks[0].transport_streams[1].satellite_delivery_system_descriptor.reset();
+    odd.networks[1].transport_streams[0].services[0].service_type = 0xC0;
+    odd.networks[2].transport_streams[0].services[0].service_type = 0xC0;
+    const auto odd_entries =
+        dvbv5_read(printed([&](FILE* out) { dvbv5_listing_print(odd, {}, out); }));
+    ASSERT_TRUE(odd_entries);
+    std::vector<std::string> names;
+    for (const dvbv5_entry& entry : *odd_entries) {
+        names.push_back(entry.channel);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"BS01_0", "27", "TS1"}));
+    EXPECT_EQ(printed([&](FILE* out) { dvbv5_listing_print({}, {}, out); }), "");
 }

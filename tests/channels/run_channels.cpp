@@ -49,6 +49,10 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
     if (io.out == channels_stdout::closed_pipe && pipe2(stdout_pipe, O_CLOEXEC) == 0) {
+        // The read end is closed before the child starts: closed after, it would take a listing
+        // written in the meantime into the pipe's buffer, and the write would succeed.
+        close(stdout_pipe[0]);
+        stdout_pipe[0] = -1;
         posix_spawn_file_actions_adddup2(&actions, stdout_pipe[1], 1);
     } else {
         const std::string& path = io.stdout_path.empty() ? out_path : io.stdout_path;
@@ -88,9 +92,9 @@ channels_outcome run_channels(const std::vector<std::string>& args, const channe
         posix_spawn(&child, SATSI_CHANNELS_BINARY, &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    for (int fd : {stdin_pipe[0], stdout_pipe[0], stdout_pipe[1]}) {
+    for (int fd : {stdin_pipe[0], stdout_pipe[1]}) {
         if (fd >= 0) {
-            close(fd); // the read end of stdout too: nobody reads the listing
+            close(fd);
         }
     }
     if (stdin_pipe[1] >= 0) {

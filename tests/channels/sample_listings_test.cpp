@@ -1,23 +1,39 @@
-// satsi-channels on the bundled sample recordings, end to end: every format byte for byte
-// against its expected file, the JSON document read back against the catalogue gathered in
-// process, the TSV's header and row count, the channel list as YAML, and the M2TS and 204-byte
-// copies giving the listing of the BS recording.
+// satsi-channels on the bundled sample recordings, end to end: every format of the table of
+// formats byte for byte against its expected file, the JSON document read back against the
+// catalogue gathered in process, the TSV's header and row count, the configuration files read
+// back by the parsers of the programs they are for (yaml-cpp for Mirakurun's and mirakc's,
+// libdvbv5 for its channel file, a reader of ChSet5.txt's layout for EDCB's), and the M2TS and
+// 204-byte copies giving the listing of the BS recording.
 //
-// The expected files are the program's own output, checked by eye when they were written:
-//   cd build && ./satsi-channels [OPTIONS] FILE... > ../tests/channels/expected/NAME.FORMAT
-// with the options and files of the table below.
+// The expected files are the program's own output, checked by eye when they were written. After
+// a deliberate change of a listing, or a run added to the table below, write them all again and
+// read the difference:
+//   cmake --build build --target regenerate-channel-listings
+//   git diff tests/channels/expected/
+// The target runs this test with SATSI_REGENERATE_EXPECTED=1, which writes each listing to its
+// file instead of comparing it; the runs' statuses and messages are checked all the same.
+// Each run has a file NAME.FORMAT for every format of the table of formats, and
+// NAME.FORMAT-per-service for the per-service forms of mirakurun and mirakc.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <libdvbv5/dvb-v5-std.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "channels/channels_run.h"
 #include "channels/listing_words.h"
+#include "channels/output_formats.h"
+#include "config_readers.h"
 #include "run_channels.h"
 #include "stream_builder.h"
 
@@ -46,12 +62,24 @@ const sample_run sample_runs[] = {
      0},
 };
 
-struct format_t {
-    const char* option;
-    const char* extension;
+// The forms that each run's listings are kept in: every format of the table, and the
+// per-service forms of the two channel lists.
+struct listing_form {
+    std::string format;
+    std::vector<std::string> options;
+    std::string file_suffix;
 };
 
-const format_t formats[] = {{"text", "txt"}, {"json", "json"}, {"tsv", "tsv"}, {"channels", "yml"}};
+std::vector<listing_form> listing_forms() {
+    std::vector<listing_form> out;
+    for (const output_format& format : output_formats()) {
+        out.push_back({format.name, {}, format.name});
+    }
+    for (const char* format : {"mirakurun", "mirakc"}) {
+        out.push_back({format, {"--per-service"}, std::string(format) + "-per-service"});
+    }
+    return out;
+}
 
 // Runs the program in the build folder, where the samples are.
 channels_outcome run_in_build(std::vector<std::string> args) {
@@ -60,9 +88,11 @@ channels_outcome run_in_build(std::vector<std::string> args) {
     return run_channels(args, io);
 }
 
-channels_outcome run_sample(const sample_run& run, const char* format) {
+channels_outcome run_sample(const sample_run& run, const std::string& format,
+                            const std::vector<std::string>& more_options = {}) {
     std::vector<std::string> args = run.options;
-    args.push_back(std::string("--format=") + format);
+    args.insert(args.end(), more_options.begin(), more_options.end());
+    args.push_back("--format=" + format);
     args.insert(args.end(), run.files.begin(), run.files.end());
     return run_in_build(args);
 }
@@ -305,16 +335,32 @@ TEST(sample_listings, json_document_holds_every_field_of_the_catalogue) {
     }
 }
 
+// True when the run writes the expected files instead of comparing with them.
+bool regenerating_expected() {
+    const char* value = std::getenv("SATSI_REGENERATE_EXPECTED");
+    return value != nullptr && std::string(value) == "1";
+}
+
 TEST(sample_listings, every_format_of_every_sample_prints_the_expected_bytes) {
+    const bool regenerate = regenerating_expected();
     for (const sample_run& run : sample_runs) {
-        for (const format_t& format : formats) {
-            SCOPED_TRACE(std::string(run.name) + "." + format.extension);
-            const std::string expected = sb::read_file(std::string(SATSI_CHANNELS_EXPECTED_DIR) +
-                                                       "/" + run.name + "." + format.extension);
-            ASSERT_FALSE(expected.empty());
-            const channels_outcome outcome = run_sample(run, format.option);
+        for (const listing_form& form : listing_forms()) {
+            SCOPED_TRACE(std::string(run.name) + "." + form.file_suffix);
+            const std::string path =
+                std::string(SATSI_CHANNELS_EXPECTED_DIR) + "/" + run.name + "." + form.file_suffix;
+            const channels_outcome outcome = run_sample(run, form.format, form.options);
             EXPECT_EQ(outcome.status, run.status) << outcome.err;
             EXPECT_EQ(outcome.err, "");
+            if (regenerate) {
+                // Only a run that ended as the table says is written.
+                if (outcome.status == run.status && outcome.err.empty() && !outcome.out.empty()) {
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(outcome.out.data());
+                    EXPECT_TRUE(sb::write_file(path, std::span(bytes, outcome.out.size()))) << path;
+                }
+                continue;
+            }
+            const std::string expected = sb::read_file(path);
+            ASSERT_FALSE(expected.empty());
             EXPECT_EQ(outcome.out, expected);
         }
     }
@@ -355,7 +401,7 @@ TEST(sample_listings, channel_list_is_yaml_with_an_entry_per_television_and_radi
                 }
             }
         }
-        const YAML::Node list = YAML::Load(run_sample(run, "channels").out);
+        const YAML::Node list = YAML::Load(run_sample(run, "channels", {"--per-service"}).out);
         ASSERT_TRUE(list.IsSequence());
         std::vector<int> ids;
         for (const YAML::Node& entry : list) {
@@ -373,11 +419,11 @@ TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists)
     const sample_run& bs = sample_runs[0];
     for (const char* copy : {"sample.m2ts", "sample-204.ts"}) {
         SCOPED_TRACE(copy);
-        for (const format_t& format : formats) {
+        for (const output_format& format : output_formats()) {
             const sample_run same{bs.name, bs.options, {copy}, bs.status};
-            const channels_outcome outcome = run_sample(same, format.option);
+            const channels_outcome outcome = run_sample(same, format.name);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
-            if (std::string(format.option) == "json") {
+            if (std::string(format.name) == "json") {
                 nlohmann::json document = nlohmann::json::parse(outcome.out);
                 nlohmann::json expected = nlohmann::json::parse(run_sample(bs, "json").out);
                 EXPECT_EQ(document["recordings"][0]["packet_size"],
@@ -385,7 +431,172 @@ TEST(sample_listings, m2ts_and_204_byte_copies_list_what_the_bs_recording_lists)
                 EXPECT_EQ(document["networks"], expected["networks"]);
                 continue;
             }
-            EXPECT_EQ(outcome.out, run_sample(bs, format.option).out);
+            EXPECT_EQ(outcome.out, run_sample(bs, format.name).out);
         }
+    }
+}
+
+namespace {
+
+// The (type, channel) pairs of a Mirakurun list, in order, each once.
+std::vector<std::pair<std::string, std::string>> channels_of(const YAML::Node& list) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const YAML::Node& entry : list) {
+        const std::pair<std::string, std::string> channel{entry["type"].as<std::string>(),
+                                                          entry["channel"].as<std::string>()};
+        if (std::find(out.begin(), out.end(), channel) == out.end()) {
+            out.push_back(channel);
+        }
+    }
+    return out;
+}
+
+// The keys of a mapping, in order.
+std::vector<std::string> keys_of(const YAML::Node& map) {
+    std::vector<std::string> out;
+    for (const auto& entry : map) {
+        out.push_back(entry.first.as<std::string>());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(sample_listings, mirakurun_and_mirakc_lists_hold_the_channels_of_the_per_service_list) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const YAML::Node per_service =
+            YAML::Load(run_sample(run, "mirakurun", {"--per-service"}).out);
+        const YAML::Node per_channel = YAML::Load(run_sample(run, "mirakurun").out);
+        ASSERT_TRUE(per_channel.IsSequence());
+        EXPECT_EQ(channels_of(per_channel), channels_of(per_service));
+        EXPECT_EQ(channels_of(per_channel).size(), per_channel.size()); // no channel twice
+        for (const YAML::Node& entry : per_channel) {
+            EXPECT_EQ(keys_of(entry),
+                      (std::vector<std::string>{"name", "type", "channel", "isDisabled"}));
+            EXPECT_EQ(entry["channel"].Tag(), "!");
+            EXPECT_FALSE(entry["isDisabled"].as<bool>());
+            EXPECT_FALSE(entry["name"].as<std::string>().empty());
+        }
+
+        // mirakc's services of each channel are the per-service list's, in its order.
+        std::map<std::pair<std::string, std::string>, std::vector<int>> services;
+        for (const YAML::Node& entry : per_service) {
+            services[{entry["type"].as<std::string>(), entry["channel"].as<std::string>()}]
+                .push_back(entry["serviceId"].as<int>());
+        }
+        for (const bool listed : {false, true}) {
+            const YAML::Node document =
+                YAML::Load(run_sample(run, "mirakc",
+                                      listed ? std::vector<std::string>{"--per-service"}
+                                             : std::vector<std::string>{})
+                               .out);
+            ASSERT_TRUE(document.IsMap());
+            EXPECT_EQ(keys_of(document), (std::vector<std::string>{"channels"}));
+            const YAML::Node channels = document["channels"];
+            ASSERT_EQ(channels.size(), per_channel.size());
+            for (size_t index = 0; index < channels.size(); ++index) {
+                const YAML::Node& entry = channels[index];
+                EXPECT_EQ(keys_of(entry),
+                          (std::vector<std::string>{"name", "type", "channel", "services",
+                                                    "excluded-services", "disabled"}));
+                EXPECT_EQ(entry["name"].as<std::string>(),
+                          per_channel[index]["name"].as<std::string>());
+                const std::pair<std::string, std::string> channel{
+                    entry["type"].as<std::string>(), entry["channel"].as<std::string>()};
+                EXPECT_EQ(channel, channels_of(per_channel)[index]);
+                EXPECT_EQ(entry["services"].as<std::vector<int>>(),
+                          listed ? services[channel] : std::vector<int>{});
+                EXPECT_FALSE(entry["disabled"].as<bool>());
+            }
+        }
+    }
+}
+
+TEST(sample_listings, edcb_chset5_has_a_line_per_service_with_its_flags) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        std::vector<std::vector<std::string>> expected;
+        for (const auto& network : document["networks"]) {
+            const std::string network_name =
+                network["network_name"].is_null() ? "" : network["network_name"];
+            for (const auto& ts : network["transport_streams"]) {
+                for (const auto& service : ts["services"]) {
+                    const int type = service["service_type"];
+                    const std::string name = service["service_name"];
+                    // The bundled terrestrial recordings carry their one-segment services, and
+                    // only those, in the partial reception descriptor.
+                    const bool one_segment = name.find("ワンセグ") != std::string::npos;
+                    const bool video = type == 0x01 || type == 0xA1 || type == 0xA5 || type == 0xAD;
+                    expected.push_back(
+                        {name, network_name, std::to_string(ts["original_network_id"].get<int>()),
+                         std::to_string(ts["transport_stream_id"].get<int>()),
+                         std::to_string(service["service_id"].get<int>()), std::to_string(type),
+                         one_segment ? "1" : "0", video ? "1" : "0", video ? "1" : "0"});
+                }
+            }
+        }
+        const channels_outcome outcome = run_sample(run, "edcb", {"--types=all"});
+        EXPECT_EQ(outcome.status, run.status) << outcome.err;
+        std::string error;
+        const auto lines = chset5_read(outcome.out, error);
+        ASSERT_TRUE(lines) << error;
+        EXPECT_EQ(*lines, expected);
+    }
+}
+
+TEST(sample_listings, libdvbv5_reads_a_dvbv5_entry_per_transport_stream) {
+    for (const sample_run& run : sample_runs) {
+        SCOPED_TRACE(run.name);
+        const nlohmann::json document = nlohmann::json::parse(run_sample(run, "json").out);
+        const auto entries = dvbv5_read(run_sample(run, "dvbv5").out);
+        ASSERT_TRUE(entries);
+        std::set<std::string> names;
+        for (const dvbv5_entry& entry : *entries) {
+            names.insert(entry.channel);
+            // The transport stream of the entry's channel id.
+            nlohmann::json ts;
+            for (const auto& network : document["networks"]) {
+                for (const auto& candidate : network["transport_streams"]) {
+                    if (candidate["channel_id"] == entry.channel && ts.is_null()) {
+                        ts = candidate;
+                    }
+                }
+            }
+            SCOPED_TRACE(entry.channel);
+            ASSERT_FALSE(ts.is_null());
+            if (ts["network_kind"] == "terrestrial") {
+                EXPECT_EQ(entry.delivery_system, SYS_ISDBT);
+                const int64_t frequency = ts["terrestrial_delivery_system"]["frequencies"][0];
+                EXPECT_EQ(entry.frequency, (frequency * 1000000 + 3) / 7);
+                EXPECT_EQ(entry.bandwidth_hz, 6000000);
+                continue;
+            }
+            EXPECT_EQ(entry.delivery_system, SYS_ISDBS);
+            EXPECT_EQ(entry.lnb, "110BS");
+            EXPECT_EQ(entry.frequency, ts["frequency_khz"]);
+            EXPECT_EQ(entry.stream_id, ts["transport_stream_id"]);
+        }
+        EXPECT_EQ(names.size(), entries->size()); // no name twice
+        EXPECT_FALSE(entries->empty());
+    }
+}
+
+TEST(sample_listings, channel_style_reaches_every_format_from_the_command_line) {
+    const sample_run& terrestrial = sample_runs[2];
+    ASSERT_EQ(std::string(terrestrial.name), "terrestrial-27");
+    for (const output_format& format : output_formats()) {
+        SCOPED_TRACE(format.name);
+        const channels_outcome plain = run_sample(terrestrial, format.name);
+        const channels_outcome styled =
+            run_sample(terrestrial, format.name, {"--channel-style=recisdb"});
+        EXPECT_EQ(styled.status, 0) << styled.err;
+        if (std::string(format.name) == "edcb") {
+            EXPECT_EQ(styled.out, plain.out);
+            continue;
+        }
+        EXPECT_EQ(plain.out.find("T27"), std::string::npos);
+        EXPECT_NE(styled.out.find("T27"), std::string::npos);
     }
 }

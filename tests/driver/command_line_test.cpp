@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,13 @@ TEST(run_mode_argument, numbers_beyond_32_bits_stay_out_of_range) {
     // Truncated to 32 bits, 4294967297 would read as 1 and 4294967300 as 4.
     for (const char* text :
          {"4294967297", "4294967300", "-4294967295", "99999999999999999999999"}) {
-        EXPECT_FALSE(run_mode_accepted(run_mode_argument_value(text, 1))) << text;
+        EXPECT_EQ(run_mode_of_number(run_mode_argument_value(text, 1)), std::nullopt) << text;
     }
-    for (long long mode : {1, 2, 3, 4, 5}) {
-        EXPECT_TRUE(run_mode_accepted(mode));
+    for (long long number : {1, 2, 3, 4, 5}) {
+        EXPECT_EQ(run_mode_number(run_mode_of_number(number).value()), number);
+    }
+    for (long long number : {0, 6, -1}) {
+        EXPECT_EQ(run_mode_of_number(number), std::nullopt) << number;
     }
 }
 

@@ -18,13 +18,12 @@
 
 #include "run_satsi.h"
 #include "stream_builder.h"
+#include "ts/broadcast_constants.h"
 
 namespace sb = stream_builder;
 
 namespace {
 
-constexpr int nit_pid = 0x10;
-constexpr int sdt_pid = 0x11;
 constexpr int network_id = 4;
 constexpr int transport_count = 10; // the NIT section then spans two packets
 
@@ -89,7 +88,7 @@ network_recording recording(const std::vector<sb::bytes>& nit_sections = {networ
         stream.add(video_packet(stream));
     }
     out.nit_offset = stream.data.size();
-    stream.add_sections(nit_pid, nit_sections);
+    stream.add_sections(network_information_pid, nit_sections);
     stream.add_null();
     for (int index = 0; index < transport_count; ++index) {
         stream.add(video_packet(stream));
@@ -98,7 +97,7 @@ network_recording recording(const std::vector<sb::bytes>& nit_sections = {networ
             out.last_sdt_offset = stream.data.size();
         }
         for (int copy = 0; copy < (last ? last_sdt_copies : 1); ++copy) {
-            stream.add_section(sdt_pid, network_sdt(index, last ? 12 : 2));
+            stream.add_section(service_description_pid, network_sdt(index, last ? 12 : 2));
         }
     }
     stream.add(video_packet(stream));

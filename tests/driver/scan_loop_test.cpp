@@ -140,7 +140,7 @@ sb::bytes packed_network_recording() {
 
 // What satsi's two stages print over data in run_mode, and how many packets were read, with the
 // stages offered only the packets that can change them (as satsi sets them up) or every packet.
-std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t run_mode,
+std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t mode_number,
                                                   bool every_packet) {
     char* text = nullptr;
     size_t size = 0;
@@ -151,8 +151,9 @@ std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t run_mo
     ts_table table;
     network_stage network;
     service_stage service;
-    network_stage_init(network, table, out, run_mode);
-    service_stage_init(service, table, out, run_mode);
+    const run_mode mode = *run_mode_of_number(mode_number);
+    network_stage_init(network, table, out, mode);
+    service_stage_init(service, table, out, mode);
     ts_table_init(table);
     const auto pid_or_every = [every_packet](int32_t pid) {
         return every_packet ? scan_stage_every_pid : pid;

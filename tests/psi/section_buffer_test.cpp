@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "stream_builder.h"
+#include "ts/broadcast_constants.h"
+#include "ts/ts_reader.h"
 
 namespace sb = stream_builder;
 
 namespace {
-
-constexpr int nit_pid = 0x10;
-constexpr int sdt_pid = 0x11;
 
 // A long-header section of exactly size bytes, CRC included; its body counts up from seed so
 // that a byte out of place shows.
@@ -57,7 +56,7 @@ sb::bytes counted_part(const sb::bytes& section, size_t counted) {
 // Fields of a NIT packet carrying payload; callers set what else they need.
 sb::packet_fields nit_packet(sb::bytes payload, bool starts = false) {
     sb::packet_fields fields;
-    fields.pid = nit_pid;
+    fields.pid = network_information_pid;
     fields.payload_unit_start_indicator = starts;
     fields.payload = std::move(payload);
     return fields;
@@ -85,12 +84,13 @@ void add_packet(sb::stream& s, sb::packet_fields fields) {
 
 // Appends bytes on the NIT PID behind a section start with the given pointer_field.
 void add_pointed(sb::stream& s, int pointer_field, std::span<const uint8_t> bytes) {
-    s.add(sb::packetise_pointed(nit_pid, s.continuity[nit_pid], pointer_field, bytes));
+    s.add(sb::packetise_pointed(network_information_pid, s.continuity[network_information_pid],
+                                pointer_field, bytes));
 }
 
 void add_sections(sb::stream& s, const std::vector<sb::bytes>& sections,
                   sb::section_packing packing = sb::section_packing::one_per_packet) {
-    s.add_sections(nit_pid, sections, packing);
+    s.add_sections(network_information_pid, sections, packing);
 }
 
 // A real reader over a stream in memory, delivering to one section_buffer for the NIT PID.
@@ -106,7 +106,10 @@ class assembler {
     ~assembler() { std::fclose(file_); }
 
     bool next_packet() { return ts_reader_next(reader, file_) >= ts_packet_size; }
-    int32_t push() { return section_buffer_push(nit_pid, buffer, reader); }
+    int32_t push() {
+        return section_buffer_push(network_information_pid, buffer, reader.current_packet,
+                                   ts_reader_checks(reader));
+    }
     sb::bytes section() const {
         const std::span<const uint8_t> s = section_buffer_section(buffer);
         return {s.begin(), s.end()};
@@ -267,7 +270,7 @@ void add_lost_payload(sb::stream& s, int afc, bool starts = false) {
 }
 
 void skip_continuity_counter(sb::stream& s) {
-    s.continuity[nit_pid] = (s.continuity[nit_pid] + 1) & 0x0F;
+    s.continuity[network_information_pid] = (s.continuity[network_information_pid] + 1) & 0x0F;
 }
 
 TEST(section_buffer, gathers_and_completes_sections) {
@@ -395,7 +398,9 @@ TEST(section_buffer, refuses_packets_while_gathering) {
         {{}, {"183"}}, {{}, {"183"}}, {{s212}, {"finished", "idle"}}};
     const std::vector<packet_log> dropped = {{{}, {"183"}}, {{}, {"idle"}}, {{}, {"idle"}}};
     const std::vector<stream_case> cases = {
-        {"another PID", around_gathering([](sb::stream& s) { s.add_section(sdt_pid, s20); }), kept},
+        {"another PID",
+         around_gathering([](sb::stream& s) { s.add_section(service_description_pid, s20); }),
+         kept},
         {"no payload", around_gathering([](sb::stream& s) {
              sb::packet_fields fields = nit_packet({});
              fields.adaptation_field_control = 2;
@@ -559,7 +564,7 @@ TEST(section_buffer, record_left_after_a_1) {
         std::vector<sb::bytes> first_packet; // packed
         std::function<void(sb::stream&)> next_packet;
     };
-    const auto other_pid = [](sb::stream& s) { s.add_section(sdt_pid, s30); };
+    const auto other_pid = [](sb::stream& s) { s.add_section(service_description_pid, s30); };
     const auto own_pid_section = [](sb::stream& s) { add_sections(s, {s30}); };
     const std::vector<left_case> cases = {
         {"finished, another PID comes next", {s20}, other_pid},
@@ -692,7 +697,7 @@ std::vector<sb::packet> random_packed_packets(std::mt19937& random, int count) {
             owed = std::max(0, owed - 184);
         }
         payload.resize(184, 0xFF);
-        packets.push_back(sb::build_packet({.pid = nit_pid,
+        packets.push_back(sb::build_packet({.pid = network_information_pid,
                                             .payload_unit_start_indicator = starts,
                                             .continuity_counter = counter++ & 15,
                                             .pcr = {},
@@ -716,12 +721,12 @@ TEST(section_buffer, packed_sections_leave_data_as_copies_of_the_whole_rest_woul
             const ts_packet packet = ts_packet_parse(bytes);
             const ts_packet_checks checks{0, 0, ++number};
             const int stop_after = stops ? 1 + static_cast<int>(random() % 3) : -1;
-            for (int taken = 0;
-                 taken != stop_after && section_buffer_push(nit_pid, buffer, packet, checks) == 1;
-                 ++taken) {
+            int taken = 0;
+            section_buffer_take_sections(network_information_pid, buffer, packet, checks, [&] {
                 const auto section = section_buffer_section(buffer);
                 reported.emplace_back(section.begin(), section.end());
-            }
+                return ++taken != stop_after;
+            });
             model.push(bytes, stop_after);
             ASSERT_EQ(reported, model.sections) << "packet " << number;
             // A packed record fills data in when the caller has left it, at the next push.

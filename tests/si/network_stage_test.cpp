@@ -14,8 +14,6 @@ using si_fixture::joined;
 
 namespace {
 
-constexpr int nit_pid = 0x10;
-
 sb::satellite_delivery delivery_at(uint32_t frequency) {
     sb::satellite_delivery delivery;
     delivery.frequency = frequency;
@@ -60,13 +58,13 @@ sb::bytes nit_of_count(int count) {
 }
 
 // The line that run_mode's printer writes for stream i of nit_of_count.
-std::string count_stream_line(int i, int32_t run_mode) {
+std::string count_stream_line(int i, int32_t mode_number) {
     const nit_transport_stream stream{
         .transport_stream_id = 0x4010 + i, .original_network_id = 4, .descriptors = {}};
     const satellite_delivery_system delivery =
         si_fixture::decoded(delivery_at(1172748 + static_cast<uint32_t>(i)));
     si_fixture::output_sink sink;
-    nit_line_printer_for(run_mode)(sink.file(), 4, stream, delivery);
+    nit_line_printer_for (*run_mode_of_number(mode_number))(sink.file(), 4, stream, delivery);
     return sink.text();
 }
 
@@ -79,11 +77,11 @@ struct stage_run {
 };
 
 // Offers the stream's packets to a network stage in run_mode until it returns scan_end.
-stage_run run_network_stage(const sb::stream& stream, int32_t run_mode) {
+stage_run run_network_stage(const sb::stream& stream, int32_t mode_number) {
     si_fixture::output_sink sink;
     ts_table table;
     network_stage stage;
-    network_stage_init(stage, table, sink.file(), run_mode);
+    network_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     si_fixture::packet_feed feed(stream.data);
     stage_run run;
@@ -109,13 +107,14 @@ TEST(network_stage, ends_the_scan_in_modes_1_and_2_with_the_packet_that_fills_th
     stream.add_null();
     sb::section_fields other_network = nit_header();
     other_network.table_id = 0x41;
-    stream.add_section(nit_pid, sb::nit_section(5, {}, other_network)); // packet 1
+    stream.add_section(network_information_pid, sb::nit_section(5, {}, other_network)); // packet 1
     const std::vector<sb::nit_entry> none;
-    stream.add_section(nit_pid, sb::nit_section(4, none, nit_header())); // packet 2: no entry
+    stream.add_section(network_information_pid,
+                       sb::nit_section(4, none, nit_header())); // packet 2: no entry
     stream.add_null();
-    stream.add_section(nit_pid, nit_of_count(20)); // packets 4 to 6: 396 bytes
+    stream.add_section(network_information_pid, nit_of_count(20)); // packets 4 to 6: 396 bytes
     stream.add_null();
-    stream.add_section(nit_pid, nit_of_count(3)); // packet 8
+    stream.add_section(network_information_pid, nit_of_count(3)); // packet 8
     for (int32_t run_mode : {1, 2}) {
         const stage_run run = run_network_stage(stream, run_mode);
         EXPECT_EQ(run.filled_at, 6) << run_mode;
@@ -140,11 +139,13 @@ TEST(network_stage, runs_to_the_end_in_modes_1_and_2_when_no_section_fills_the_t
         si_fixture::sdt_service_of(101, sb::service_descriptor(1, {}, sb::bytes{0x0E, 'A'}))};
     const sb::bytes cut_off = nit_of_count(20);
     sb::stream stream;
-    stream.add_section(nit_pid, sb::nit_section(4, listed, other_network));
-    stream.add_section(nit_pid, sb::nit_section(4, {}, nit_header()));
+    stream.add_section(network_information_pid, sb::nit_section(4, listed, other_network));
+    stream.add_section(network_information_pid, sb::nit_section(4, {}, nit_header()));
     stream.add_section(0x11,
                        sb::sdt_section(si_fixture::section_header(0x42, 0x4010), 4, services));
-    stream.add(sb::packetise(nit_pid, stream.continuity[nit_pid], std::span(&cut_off, 1)).front());
+    stream.add(sb::packetise(network_information_pid, stream.continuity[network_information_pid],
+                             std::span(&cut_off, 1))
+                   .front());
     stream.add_null();
     for (int32_t run_mode : {1, 2}) {
         const stage_run run = run_network_stage(stream, run_mode);
@@ -181,7 +182,8 @@ TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1
     };
     const sb::bytes network_name = sb::descriptor(0x40, sb::bytes(250, 0x42));
     sb::stream stream;
-    add_interleaved(stream, nit_pid, sb::nit_section(4, entries, nit_header(), network_name));
+    add_interleaved(stream, network_information_pid,
+                    sb::nit_section(4, entries, nit_header(), network_name));
     ASSERT_EQ(stream.data.size(), 6 * 188u);
 
     const sb::run_output text = si_fixture::run_satsi(stream, 1);
@@ -216,7 +218,7 @@ TEST(network_stage, decodes_short_descriptors_from_the_bytes_behind_them_and_odd
          sb::satellite_delivery_descriptor_raw(0x0117274A, 0x1100, 1, 1, 8, 0x0288600, 8)},
     };
     sb::stream stream;
-    stream.add_section(nit_pid, sb::nit_section(4, entries, nit_header()));
+    stream.add_section(network_information_pid, sb::nit_section(4, entries, nit_header()));
     const auto line = [](int tsid, int32_t frequency, int32_t symbol_rate, int32_t FEC_inner) {
         return si_fixture::nit_text_line(4, tsid, 4,
                                          {frequency, 1100, 1, 1, 8, symbol_rate, FEC_inner});
@@ -244,21 +246,22 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
     second.section_number = 1;
     second.last_section_number = 1;
     sb::stream stream;
-    stream.add_section(nit_pid, listing(0x4020, other_network));
-    stream.add_section(nit_pid, listing(0x4021, next));
-    stream.add_section(nit_pid, listing(0x4022, second));
+    stream.add_section(network_information_pid, listing(0x4020, other_network));
+    stream.add_section(network_information_pid, listing(0x4021, next));
+    stream.add_section(network_information_pid, listing(0x4022, second));
     // Accepted sections that yield no entry leave the table empty: a loop of 5 bytes, and
     // network descriptors that leave no room in the section for the loop length, reaching its
     // end or running past the 4096 bytes; no loop length is read from the stuffing behind it.
-    stream.add_section(nit_pid, listing(0x4023, nit_header(), {.transport_stream_loop_length = 5}));
+    stream.add_section(network_information_pid,
+                       listing(0x4023, nit_header(), {.transport_stream_loop_length = 5}));
     const int to_the_end = static_cast<int>(listing(0x4027, nit_header()).size()) - 10;
-    stream.add_section(nit_pid,
+    stream.add_section(network_information_pid,
                        listing(0x4027, nit_header(), {.network_descriptors_length = to_the_end}));
-    stream.add_section(nit_pid,
+    stream.add_section(network_information_pid,
                        listing(0x4028, nit_header(), {.network_descriptors_length = 0xFFF}));
-    stream.add_section(nit_pid, listing(0x4024, nit_header()));
-    stream.add_section(nit_pid, listing(0x4025, second));
-    stream.add_section(nit_pid, listing(0x4026, nit_header()));
+    stream.add_section(network_information_pid, listing(0x4024, nit_header()));
+    stream.add_section(network_information_pid, listing(0x4025, second));
+    stream.add_section(network_information_pid, listing(0x4026, nit_header()));
     for (int run_mode : {2, 4}) {
         const sb::run_output run = si_fixture::run_satsi(stream, run_mode);
         EXPECT_EQ(run.out, run_mode == 2
@@ -272,7 +275,7 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
 TEST(network_stage, holds_48_transport_streams_and_refuses_more_with_a_line_each_in_every_mode) {
     for (int count : {48, 50}) {
         sb::stream stream;
-        stream.add_section(nit_pid, nit_of_count(count));
+        stream.add_section(network_information_pid, nit_of_count(count));
         for (int run_mode = 1; run_mode <= 5; ++run_mode) {
             std::string expected;
             for (int i = 0; i < count; ++i) {

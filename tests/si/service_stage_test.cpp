@@ -16,9 +16,6 @@ using si_fixture::sdt_service_of;
 
 namespace {
 
-constexpr int nit_pid = 0x10;
-constexpr int sdt_pid = 0x11;
-
 // Names in the ARIB 8-unit code and their Shift_JIS form.
 const sb::bytes latin_arib = {0x0E, 'Q', 'Z', 'X'}; // LS1, then Alphanumeric
 const std::string latin_sjis = "\x82\x70\x82\x79\x82\x77";
@@ -113,22 +110,24 @@ const std::string lines_4050 =
 // later sections, next versions and a stream outside the network mixed in.
 sb::stream network_stream() {
     sb::stream s;
-    s.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    s.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     s.add_null();
-    s.add_section(nit_pid, network_nit());
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4050, services_of_4010(), [](sb::section_fields& f) {
+    s.add_section(network_information_pid, network_nit());
+    s.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
+    s.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
+    s.add_section(service_description_pid,
+                  sdt_of(0x46, 0x4050, services_of_4010(), [](sb::section_fields& f) {
                       f.section_number = 1;
                       f.last_section_number = 1;
                   }));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4050, services_of_4010(),
-                                  [](sb::section_fields& f) { f.current_next_indicator = 0; }));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4099, services_of_4010()));
-    s.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4050, services_of_4050()));
-    s.add_section(sdt_pid, sdt_of(0x46, 0x4011, services_of_4011()));
-    s.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    s.add_section(service_description_pid,
+                  sdt_of(0x46, 0x4050, services_of_4010(),
+                         [](sb::section_fields& f) { f.current_next_indicator = 0; }));
+    s.add_section(service_description_pid, sdt_of(0x46, 0x4099, services_of_4010()));
+    s.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    s.add_section(service_description_pid, sdt_of(0x46, 0x4050, services_of_4050()));
+    s.add_section(service_description_pid, sdt_of(0x46, 0x4011, services_of_4011()));
+    s.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     return s;
 }
 
@@ -168,10 +167,11 @@ TEST(service_stage, prints_a_transport_stream_listed_twice_once_per_entry) {
         {0x4010, 4, sb::satellite_delivery_descriptor(delivery_at(1172748))},
     };
     sb::stream stream;
-    stream.add_section(nit_pid, sb::nit_section(4, entries, si_fixture::section_header(0x40)));
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    stream.add_section(network_information_pid,
+                       sb::nit_section(4, entries, si_fixture::section_header(0x40)));
+    stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     const sb::run_output run = si_fixture::run_satsi(stream, 3);
     EXPECT_EQ(run.out, lines_4010 + lines_4010);
     EXPECT_EQ(run.status, 0);
@@ -205,10 +205,10 @@ TEST(service_stage, marks_a_stream_done_by_a_section_that_gives_no_line) {
     ASSERT_EQ(cases.back().section.size(), 31u);
     for (const case_t& c : cases) {
         sb::stream stream;
-        stream.add_section(nit_pid, network_nit());
-        stream.add_section(sdt_pid, c.section);
-        stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-        stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
+        stream.add_section(network_information_pid, network_nit());
+        stream.add_section(service_description_pid, c.section);
+        stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+        stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
         const sb::run_output run = si_fixture::run_satsi(stream, 3);
         EXPECT_EQ(run.out, lines_4031) << c.what;
         EXPECT_EQ(run.status, 0);
@@ -218,10 +218,10 @@ TEST(service_stage, marks_a_stream_done_by_a_section_that_gives_no_line) {
 TEST(service_stage, reads_to_the_end_when_a_stream_of_the_table_never_shows) {
     // 0x4011 and 0x4050 never come; every section is read, the repetition at the end included.
     sb::stream stream;
-    stream.add_section(nit_pid, network_nit());
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-    stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
-    stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, services_of_4031()));
+    stream.add_section(network_information_pid, network_nit());
+    stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
+    stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
     const sb::run_output run = si_fixture::run_satsi(stream, 4);
     EXPECT_EQ(run.out, nit_lines + lines_4010 + lines_4031);
     EXPECT_EQ(run.status, 0);
@@ -232,11 +232,11 @@ namespace {
 // Offers the stream's packets to a service stage over a table of the given entries, in
 // run_mode; returns the index of the packet for which it returned scan_end, or -1.
 int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entry>& entries,
-                             int32_t run_mode, std::string& out) {
+                             int32_t mode_number, std::string& out) {
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file(), run_mode);
+    service_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
         ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
@@ -264,12 +264,16 @@ TEST(service_stage, ends_the_scan_with_the_packet_that_completes_the_last_pendin
             sdt_service_of(0x400 + sid, sb::service_descriptor(0xC0, {}, latin_arib)));
     }
     sb::stream stream;
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010())); // packet 0
+    stream.add_section(service_description_pid,
+                       sdt_of(0x42, 0x4010, services_of_4010())); // packet 0
     stream.add_null();
-    stream.add_section(sdt_pid, sdt_of(0x46, 0x4099, services_of_4031())); // not in the table
-    stream.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010())); // a repetition
-    stream.add_section(sdt_pid, sdt_of(0x46, 0x4031, long_list));          // packets 4 and 5
-    stream.add_section(sdt_pid, sdt_of(0x46, 0x4011, services_of_4011())); // never reached
+    stream.add_section(service_description_pid,
+                       sdt_of(0x46, 0x4099, services_of_4031())); // not in the table
+    stream.add_section(service_description_pid,
+                       sdt_of(0x42, 0x4010, services_of_4010()));                 // a repetition
+    stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, long_list)); // packets 4 and 5
+    stream.add_section(service_description_pid,
+                       sdt_of(0x46, 0x4011, services_of_4011())); // never reached
     const std::vector<ts_entry> entries = {{0x4010, 4, 1172748, ts_entry_pending},
                                            {0x4031, 4, 1176584, ts_entry_pending}};
     for (int32_t run_mode : {3, 4, 5}) {
@@ -297,16 +301,16 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     const sb::bytes packed[] = {first, sdt_of(0x42, 0x4010, services_of_4010())};
     int counter = 0;
     const std::vector<sb::packet> packets =
-        sb::packetise(sdt_pid, counter, packed, sb::section_packing::packed);
+        sb::packetise(service_description_pid, counter, packed, sb::section_packing::packed);
     ASSERT_EQ(packets.size(), 3u);
     sb::stream repetition;
-    repetition.continuity[sdt_pid] = counter;
-    repetition.add_section(sdt_pid, sdt_of(0x42, 0x4010, services_of_4010()));
+    repetition.continuity[service_description_pid] = counter;
+    repetition.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
 
     si_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
-    service_stage_init(stage, table, sink.file(), 3);
+    service_stage_init(stage, table, sink.file(), run_mode::services_text);
     ts_table_init(table);
     sb::stream stream;
     stream.add(packets);

@@ -19,9 +19,7 @@ std::string printed(const std::function<void(FILE*)>& print) {
 
 // The Shift_JIS form of an ARIB name, as the text converter writes it.
 std::string converted(std::span<const uint8_t> name) {
-    return printed([&](FILE* out) {
-        print_arib_text_to(out, static_cast<int32_t>(name.size()), name.data());
-    });
+    return printed([&](FILE* out) { print_arib_text_to(out, name); });
 }
 
 nit_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id) {
@@ -169,20 +167,22 @@ TEST(line_printers, each_run_mode_picks_its_own) {
     const std::string data_text = sdt(print_sdt_text_line, data);
     const std::string tv_numeric = sdt(print_sdt_numeric_line, television);
     struct case_t {
-        int32_t run_mode;
+        run_mode mode;
         std::string nit_line;
         std::string television_line;
         std::string data_line; // mode 5 prints television services only
     };
     const case_t cases[] = {
-        {1, nit_text, "", ""},       {2, nit_numeric, "", ""},
-        {3, "", tv_text, data_text}, {4, nit_text, tv_text, data_text},
-        {5, "", tv_numeric, ""},
+        {run_mode::network_text, nit_text, "", ""},
+        {run_mode::network_tuning, nit_numeric, "", ""},
+        {run_mode::services_text, "", tv_text, data_text},
+        {run_mode::network_and_services_text, nit_text, tv_text, data_text},
+        {run_mode::television_tuning, "", tv_numeric, ""},
     };
     for (const case_t& c : cases) {
-        EXPECT_EQ(nit(nit_line_printer_for(c.run_mode)), c.nit_line) << c.run_mode;
-        EXPECT_EQ(sdt(sdt_line_printer_for(c.run_mode), television), c.television_line)
-            << c.run_mode;
-        EXPECT_EQ(sdt(sdt_line_printer_for(c.run_mode), data), c.data_line) << c.run_mode;
+        const int32_t number = run_mode_number(c.mode);
+        EXPECT_EQ(nit(nit_line_printer_for(c.mode)), c.nit_line) << number;
+        EXPECT_EQ(sdt(sdt_line_printer_for(c.mode), television), c.television_line) << number;
+        EXPECT_EQ(sdt(sdt_line_printer_for(c.mode), data), c.data_line) << number;
     }
 }

@@ -30,6 +30,22 @@ class argument_vector {
     std::vector<char*> pointers_;
 };
 
+// True in AddressSanitizer's builds, whose shadow memory needs far more address space than a
+// test's limit on it leaves: g++ says so by a macro, clang by a feature.
+constexpr bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // Runs binary with args (program name excluded) and standard output redirected to stdout_path
 // when it is not empty, else captured.
 run_output run_program(const std::string& binary, const std::vector<std::string>& args,

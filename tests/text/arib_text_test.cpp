@@ -46,7 +46,7 @@ std::string convert_each(const std::vector<std::vector<uint8_t>>& strings) {
     size_t size = 0;
     FILE* sink = open_memstream(&data, &size);
     for (const std::vector<uint8_t>& bytes : strings) {
-        EXPECT_EQ(print_arib_text_to(sink, static_cast<int32_t>(bytes.size()), bytes.data()), 0);
+        print_arib_text_to(sink, bytes);
     }
     std::fclose(sink);
     std::string written(data, size);
@@ -106,15 +106,13 @@ TEST(arib_text, worked_examples) {
     expect_conversions(cases);
 }
 
-TEST(arib_text, length_of_zero_or_less_reads_nothing) {
+TEST(arib_text, an_empty_string_writes_nothing) {
     const std::vector<uint8_t> space = bytes_from_hex("20 20");
     char* data = nullptr;
     size_t size = 0;
     FILE* sink = open_memstream(&data, &size);
-    EXPECT_EQ(print_arib_text_to(sink, 0, space.data()), 0);
-    EXPECT_EQ(print_arib_text_to(sink, -1, space.data()), 0);
-    EXPECT_EQ(print_arib_text_to(sink, INT32_MIN, space.data()), 0);
-    EXPECT_EQ(print_arib_text_to(sink, 2, nullptr), 0);
+    print_arib_text_to(sink, std::span(space).first(0));
+    print_arib_text_to(sink, {});
     std::fclose(sink);
     EXPECT_EQ(size, 0u);
     std::free(data);

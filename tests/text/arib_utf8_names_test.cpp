@@ -40,7 +40,8 @@ std::vector<name_bytes> names_in(const std::string& path) {
         }
     };
     while (ts_reader_next(reader, file) >= ts_packet_size) {
-        while (section_buffer_push(0x0011, buffer, reader) == 1) {
+        while (section_buffer_push(0x0011, buffer, reader.current_packet,
+                                   ts_reader_checks(reader)) == 1) {
             sdt_walk walk{};
             if (!sdt_walk_begin(walk, buffer)) {
                 continue;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,43 @@ std::string copyright_field_text(const std::string& copyright, const std::string
     return text;
 }
 
+// Every file the install lays out, relative to its prefix: the completion files of the source
+// tree among them, one per command and shell, as many as completions/ holds.
+std::set<std::string> installed_files() {
+    std::set<std::string> out{"bin/satsi",
+                              "bin/satsi-channels",
+                              "share/doc/satsi/README.md",
+                              "share/doc/satsi/copyright",
+                              "share/doc/satsi/changelog.Debian.gz",
+                              "share/lintian/overrides/satsi",
+                              "share/man/man1/satsi.1.gz",
+                              "share/man/man1/satsi-channels.1.gz"};
+    for (const auto& [folder, destination] :
+         {std::pair{"bash", "share/bash-completion/completions/"},
+          std::pair{"zsh", "share/zsh/vendor-completions/"}}) {
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(fs::path(SATSI_COMPLETIONS_DIR) / folder)) {
+            out.insert(destination + entry.path().filename().string());
+        }
+    }
+    return out;
+}
+
+// Builds the Debian package from the build's install rules into a fresh folder; its path, or
+// empty when cpack failed.
+std::string debian_package() {
+    const std::string dir = sb::temp_directory();
+    const sb::run_output pack = sb::run_program(
+        SATSI_CPACK, {"-G", "DEB", "--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
+    EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".deb") {
+            return entry.path().string();
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 TEST(manual_page, both_pages_render_every_section_without_a_warning) {
@@ -63,13 +101,21 @@ TEST(manual_page, both_pages_render_every_section_without_a_warning) {
     for (const page_t& manual : pages) {
         SCOPED_TRACE(manual.path);
         // -ww turns on every warning; -P-cbu asks grotty for plain text without emphasis.
-        const sb::run_output page =
-            sb::run_program(SATSI_GROFF, {"-man", "-Tutf8", "-ww", "-P-cbu", manual.path});
-        EXPECT_EQ(page.status, 0);
-        EXPECT_EQ(page.err, "");
-        for (const char* heading : manual.headings) {
-            EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos)
-                << heading;
+        // ASCII is what man renders for under LC_ALL=C, with tty-char's fallbacks (<degree>):
+        // a character without one there, a CJK one, is a warning.
+        const std::vector<std::string> renderings[] = {{"-Tutf8"}, {"-Tascii", "-mtty-char"}};
+        for (const std::vector<std::string>& device : renderings) {
+            SCOPED_TRACE(device[0]);
+            std::vector<std::string> args{"-man", "-ww", "-P-cbu"};
+            args.insert(args.end(), device.begin(), device.end());
+            args.emplace_back(manual.path);
+            const sb::run_output page = sb::run_program(SATSI_GROFF, args);
+            EXPECT_EQ(page.status, 0);
+            EXPECT_EQ(page.err, "");
+            for (const char* heading : manual.headings) {
+                EXPECT_NE(page.out.find(std::string("\n") + heading + "\n"), std::string::npos)
+                    << heading;
+            }
         }
     }
 }
@@ -79,10 +125,14 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     const sb::run_output install =
         sb::run_program(SATSI_CMAKE, {"--install", SATSI_BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    EXPECT_EQ(files_below(prefix),
-              (std::set<std::string>{"bin/satsi", "bin/satsi-channels", "share/doc/satsi/README.md",
-                                     "share/doc/satsi/copyright", "share/man/man1/satsi.1.gz",
-                                     "share/man/man1/satsi-channels.1.gz"}));
+    const std::set<std::string> expected = installed_files();
+    for (const char* name :
+         {"share/bash-completion/completions/satsi",
+          "share/bash-completion/completions/satsi-channels", "share/zsh/vendor-completions/_satsi",
+          "share/zsh/vendor-completions/_satsi-channels"}) {
+        EXPECT_EQ(expected.count(name), 1u) << name;
+    }
+    EXPECT_EQ(files_below(prefix), expected);
 
     const std::string binary = prefix + "/bin/satsi";
     const sb::run_output usage = sb::run_program(binary, {});
@@ -125,17 +175,8 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
     if (std::string(SATSI_DPKG_DEB).empty()) {
         GTEST_SKIP() << "dpkg-deb not found";
     }
-    const std::string dir = sb::temp_directory();
-    const sb::run_output pack = sb::run_program(
-        SATSI_CPACK, {"-G", "DEB", "--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
-    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
-    std::string deb;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path().string();
-        }
-    }
-    ASSERT_FALSE(deb.empty()) << pack.out;
+    const std::string deb = debian_package();
+    ASSERT_FALSE(deb.empty());
 
     const sb::run_output fields =
         sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Package", "Section", "Priority"});
@@ -147,14 +188,72 @@ TEST(debian_package, holds_the_installed_files_and_its_control_fields) {
         sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Maintainer"});
     EXPECT_EQ(maintainer.out, "satsi developers\n");
 
-    const sb::run_output contents = sb::run_program(SATSI_DPKG_DEB, {"--contents", deb});
-    for (const char* path :
-         {"./usr/bin/satsi", "./usr/bin/satsi-channels", "./usr/share/man/man1/satsi.1.gz",
-          "./usr/share/man/man1/satsi-channels.1.gz", "./usr/share/doc/satsi/copyright"}) {
-        EXPECT_NE(contents.out.find(path), std::string::npos) << path << "\n" << contents.out;
+    // Lintian wants the extended description's lines within 80 columns.
+    const sb::run_output description =
+        sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Description"});
+    std::istringstream lines(description.out);
+    int line_count = 0;
+    for (std::string line; std::getline(lines, line); ++line_count) {
+        EXPECT_LE(line.size(), 80u) << line;
     }
+    EXPECT_GT(line_count, 2);
+
     const std::string unpacked = sb::temp_directory();
     ASSERT_EQ(sb::run_program(SATSI_DPKG_DEB, {"--extract", deb, unpacked}).status, 0);
+    EXPECT_EQ(files_below(unpacked + "/usr"), installed_files());
     EXPECT_EQ(sb::read_file(unpacked + "/usr/share/doc/satsi/copyright"),
               sb::read_file(SATSI_COPYRIGHT_FILE));
+
+    // The changelog as written, its first entry naming the package's version.
+    const std::string changelog = sb::read_file(SATSI_DEBIAN_CHANGELOG);
+    const sb::run_output version = sb::run_program(SATSI_DPKG_DEB, {"--field", deb, "Version"});
+    EXPECT_EQ(changelog.rfind("satsi (" + version.out.substr(0, version.out.find('\n')) + ") ", 0),
+              0u)
+        << version.out << changelog;
+    if (!std::string(SATSI_GZIP).empty()) {
+        const sb::run_output shipped = sb::run_program(
+            SATSI_GZIP, {"-dc", unpacked + "/usr/share/doc/satsi/changelog.Debian.gz"});
+        EXPECT_EQ(shipped.out, changelog);
+    }
+}
+
+TEST(debian_package, binaries_are_hardened_and_stripped) {
+    if (std::string(SATSI_DPKG_DEB).empty() || std::string(SATSI_READELF).empty()) {
+        GTEST_SKIP() << "dpkg-deb or readelf not found";
+    }
+    const std::string deb = debian_package();
+    ASSERT_FALSE(deb.empty());
+    const std::string unpacked = sb::temp_directory();
+    ASSERT_EQ(sb::run_program(SATSI_DPKG_DEB, {"--extract", deb, unpacked}).status, 0);
+    for (const char* name : {"satsi", "satsi-channels"}) {
+        SCOPED_TRACE(name);
+        const std::string binary = unpacked + "/usr/bin/" + name;
+        const std::string elf =
+            sb::run_program(SATSI_READELF, {"--wide", "--file-header", "--program-headers",
+                                            "--dynamic", "--section-headers", binary})
+                .out;
+        if (SATSI_HARDENED) {
+            // A position-independent executable: of type DYN, with the PIE flag in FLAGS_1.
+            EXPECT_NE(elf.find("Type:                              DYN"), std::string::npos);
+            const std::string::size_type flags = elf.find("(FLAGS_1)");
+            ASSERT_NE(flags, std::string::npos);
+            EXPECT_NE(elf.substr(flags, elf.find('\n', flags) - flags).find(" PIE"),
+                      std::string::npos);
+            EXPECT_NE(elf.find("GNU_RELRO"), std::string::npos);
+            EXPECT_NE(elf.find("BIND_NOW"), std::string::npos);
+            const std::string symbols =
+                sb::run_program(SATSI_READELF, {"--wide", "--dyn-syms", binary}).out;
+            EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+            // glibc routes the printf family to its checking variants under g++ only, which
+            // builds Debian's packages; clang's fortified calls leave no mark to look for.
+            if (SATSI_FORTIFIED) {
+                EXPECT_NE(symbols.find("printf_chk"), std::string::npos);
+            }
+        }
+        // Stripped as Debian strips: no symbol table, no debugging information, no .comment.
+        for (const char* section : {" .symtab ", " .debug_info ", " .comment ", " .note "}) {
+            EXPECT_EQ(elf.find(section), std::string::npos) << section;
+        }
+        EXPECT_NE(elf.find(" .dynsym "), std::string::npos);
+    }
 }

@@ -51,14 +51,15 @@ read_back read_recording(const std::string& path) {
     static ts_reader reader;
     ts_reader_init(reader);
     std::map<int, section_buffer> buffers;
-    for (int pid : {pat_pid, nit_pid, sdt_pid}) {
+    for (int pid : {program_association_pid, network_information_pid, service_description_pid}) {
         section_buffer_init(buffers[pid]);
     }
     while (ts_reader_next(reader, file) >= ts_packet_size) {
         ++out.packets;
         out.continuity_errors += reader.continuity_error != 0 ? 1 : 0;
         for (auto& [pid, buffer] : buffers) {
-            while (section_buffer_push(pid, buffer, reader) == 1) {
+            while (section_buffer_push(pid, buffer, reader.current_packet,
+                                       ts_reader_checks(reader)) == 1) {
                 const std::span<const uint8_t> s = section_buffer_section(buffer);
                 if (s.size() < 12 || buffer.section_syntax_indicator != 1) {
                     ADD_FAILURE() << "a short or headerless section on PID " << pid;

@@ -46,7 +46,7 @@ std::ostream& operator<<(std::ostream& out, const delivered& d) {
 // The checked PIDs of the channel catalogue.
 packet_source_options catalogue_options() {
     packet_source_options options;
-    options.checked_pids = {nit_pid, sdt_pid};
+    options.checked_pids = {network_information_pid, service_description_pid};
     return options;
 }
 
@@ -192,7 +192,8 @@ sb::bytes frame(const sb::bytes& stream, int size, uint32_t seed = 1, bool noise
 // A stream of count packets that mixes the checked PIDs with others.
 sb::bytes mixed_stream(int count) {
     sb::stream s;
-    const int pids[] = {nit_pid, video_pid, sdt_pid, audio_pid, null_pid};
+    const int pids[] = {network_information_pid, video_pid, service_description_pid, audio_pid,
+                        ts_null_pid};
     for (int i = 0; i < count; ++i) {
         const int pid = pids[i % 5];
         const int cc = s.continuity[static_cast<size_t>(pid)]++ & 15;
@@ -249,7 +250,8 @@ namespace {
 // packets.
 sb::bytes damaged_stream(uint32_t seed, int count) {
     std::mt19937 random(seed);
-    const int pids[] = {nit_pid, sdt_pid, nit_pid, video_pid, null_pid};
+    const int pids[] = {network_information_pid, service_description_pid, network_information_pid,
+                        video_pid, ts_null_pid};
     std::array<int, 8192> cc{};
     sb::stream s;
     std::vector<sb::packet> sent;
@@ -299,8 +301,8 @@ sb::bytes damaged_stream(uint32_t seed, int count) {
 } // namespace
 
 TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
-    const int checked[] = {nit_pid, sdt_pid};
-    const int all[] = {nit_pid, sdt_pid, video_pid, null_pid};
+    const int checked[] = {network_information_pid, service_description_pid};
+    const int all[] = {network_information_pid, service_description_pid, video_pid, ts_null_pid};
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         const sb::bytes bytes = damaged_stream(seed, 400);
         const std::vector<delivered> expected = reader_packets(bytes, checked);
@@ -310,7 +312,8 @@ TEST(packet_source, checks_agree_with_satsis_reader_on_the_checked_pids) {
         }
         // Every PID checked, the null PID included.
         packet_source_options options;
-        options.checked_pids = {nit_pid, sdt_pid, video_pid, null_pid};
+        options.checked_pids = {network_information_pid, service_description_pid, video_pid,
+                                ts_null_pid};
         EXPECT_EQ(scan_bytes(bytes, options).packets, reader_packets(bytes, all))
             << "seed " << seed;
         // The damage is there: the reader counts duplicates and errors on the checked PIDs.
@@ -622,13 +625,13 @@ sb::bytes table_stream() {
     }
     sb::stream s;
     for (int round = 0; round < 3; ++round) {
-        s.add_sections(nit_pid, nit, sb::section_packing::packed);
+        s.add_sections(network_information_pid, nit, sb::section_packing::packed);
         for (int i = 0; i < 10; ++i) {
             const int cc = s.continuity[video_pid]++ & 15;
             s.add(sb::build_packet(
                 {.pid = video_pid, .continuity_counter = cc, .pcr = {}, .payload = {0x47}}));
         }
-        s.add_sections(sdt_pid, sdts, sb::section_packing::packed);
+        s.add_sections(service_description_pid, sdts, sb::section_packing::packed);
         s.add_null();
     }
     return s.data;
@@ -647,7 +650,7 @@ section_list source_sections(const std::string& path) {
     section_list out;
     while (packet_source_next(source) == 1) {
         for (int i = 0; i < 2; ++i) {
-            const int pid = i == 0 ? nit_pid : sdt_pid;
+            const int pid = i == 0 ? network_information_pid : service_description_pid;
             while (section_buffer_push(pid, buffers[i], source.packet, source.checks) == 1) {
                 const auto section = section_buffer_section(buffers[i]);
                 out.emplace_back(pid, sb::bytes(section.begin(), section.end()));
@@ -669,8 +672,9 @@ section_list reader_sections(const sb::bytes& bytes) {
     section_list out;
     while (ts_reader_next(reader, file) >= ts_packet_size) {
         for (int i = 0; i < 2; ++i) {
-            const int pid = i == 0 ? nit_pid : sdt_pid;
-            while (section_buffer_push(pid, buffers[i], reader) == 1) {
+            const int pid = i == 0 ? network_information_pid : service_description_pid;
+            while (section_buffer_push(pid, buffers[i], reader.current_packet,
+                                       ts_reader_checks(reader)) == 1) {
                 const auto section = section_buffer_section(buffers[i]);
                 out.emplace_back(pid, sb::bytes(section.begin(), section.end()));
             }

@@ -1,0 +1,12 @@
+// What every printer of the listing is told besides the catalogue: the services chosen, the
+// spelling of channel ids, and the per-service form of the channel lists.
+#pragma once
+
+#include "channels/channel_style.h"
+#include "channels/service_type.h"
+
+struct channels_print_options {
+    service_type_set types = service_type_set_broadcast();
+    channel_style style = channel_style::recpt1;
+    bool per_service = false; // the channel lists: one entry per service, not per channel
+};

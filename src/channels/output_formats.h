@@ -1,0 +1,29 @@
+// The table of output formats: each format's name, one line of description, the file name a
+// directory of listings gives it, and its printer. The option parser, --help, the fuzz target
+// and the tests all read it.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "channels/channels_print_options.h"
+
+struct output_format {
+    const char* name;
+    const char* alias; // another name the option takes, or nullptr
+    const char* description;
+    const char* file_name;
+    void (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
+    // A configuration of tuner software: without --types it keeps television and radio, and a
+    // listing with no service a tuner can tune by channel id is empty.
+    bool for_tuners;
+    bool per_channel; // one entry per transport stream (channel) rather than per service
+};
+
+// Every format, the default (text) first.
+std::span<const output_format> output_formats();
+
+// The format that name or its alias names, or nullptr.
+const output_format* output_format_find(std::string_view name);
