@@ -135,8 +135,10 @@ bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
     return true;
 }
 
-int32_t ts_reader_next(ts_reader& reader, FILE* file) {
-    release_current_packet(reader);
+namespace {
+
+// Delivers the packet at or after packet_position, the one before released already.
+int32_t take_packet(ts_reader& reader, FILE* file) {
     if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
@@ -160,4 +162,38 @@ int32_t ts_reader_next(ts_reader& reader, FILE* file) {
     }
     ++reader.delivered_packets;
     return reader.buffered_bytes;
+}
+
+} // namespace
+
+int32_t ts_reader_next(ts_reader& reader, FILE* file) {
+    release_current_packet(reader);
+    return take_packet(reader, file);
+}
+
+int32_t ts_reader_next_checked(ts_reader& reader, FILE* file) {
+    release_current_packet(reader);
+    for (;;) {
+        // The packets in sync of PIDs that are not checked, whole in the buffer, by their PID.
+        uint64_t passed = 0;
+        while (packet_in_sync(reader)) {
+            const uint8_t* bytes =
+                reader.input_buffer.data() + static_cast<size_t>(reader.packet_position);
+            if (checks_pid(reader, ((bytes[1] << 8) | bytes[2]) & 0x1FFF)) {
+                break;
+            }
+            reader.packet_position += ts_packet_size;
+            reader.buffered_bytes -= ts_packet_size;
+            ++passed;
+        }
+        if (passed != 0) {
+            reader.delivered_packets += passed;
+            skip_checks(reader);
+        }
+        const int32_t got = take_packet(reader, file);
+        if (got < ts_packet_size || checks_pid(reader, reader.current_packet.PID)) {
+            return got;
+        }
+        release_current_packet(reader);
+    }
 }

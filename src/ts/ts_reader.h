@@ -53,6 +53,11 @@ bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 // count; a result below 188 means the input has ended and no packet was delivered.
 int32_t ts_reader_next(ts_reader& reader, FILE* file);
 
+// As ts_reader_next, but delivers only packets of checked PIDs (see ts_reader_check_only): the
+// packets of other PIDs before the next one are counted in delivered_packets and passed over by
+// their sync byte and PID. The checks and packet numbers are those that ts_reader_next gives.
+int32_t ts_reader_next_checked(ts_reader& reader, FILE* file);
+
 // The integrity results of the packet delivered last, as the section assembler takes them.
 inline ts_packet_checks ts_reader_checks(const ts_reader& reader) {
     return ts_packet_checks{reader.duplicate_count, reader.continuity_error,
