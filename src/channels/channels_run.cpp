@@ -203,12 +203,22 @@ packet_source_options channels_source_options(const channels_options& options) {
 }
 
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err) {
-    progress_line progress;
-    if (progress_err != nullptr) {
-        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
-                            source.has_deadline ? std::optional(source.deadline) : std::nullopt);
-    }
     int32_t got = 0;
+    if (progress_err == nullptr) {
+        // The catalogue reads the NIT and SDT PIDs alone, which are the source's checked ones,
+        // and its section records are idle or gathering after each packet, so that a packet of
+        // another PID would change nothing: the source passes over those by their PID.
+        while ((got = packet_source_next_checked(source)) > 0) {
+            if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
+                break;
+            }
+        }
+        return got >= 0;
+    }
+    // The progress line needs a turn now and then whatever the PIDs, so every packet comes here.
+    progress_line progress;
+    progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
+                        source.has_deadline ? std::optional(source.deadline) : std::nullopt);
     while ((got = packet_source_next(source)) > 0) {
         if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
             break;

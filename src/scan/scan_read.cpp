@@ -16,7 +16,6 @@ packet_source_options tuner_source_options() {
     for (int32_t pid = 0; pid < ts_null_pid; ++pid) {
         options.checked_pids.push_back(pid);
     }
-    options.allow_mapping = false;
     return options;
 }
 
