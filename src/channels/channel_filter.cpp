@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "channels/tuner_channels.h"
-
 namespace {
 
 // True when filter keeps service.
@@ -38,19 +36,6 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
     return filter.network_ids.empty() ||
            std::find(filter.network_ids.begin(), filter.network_ids.end(), network.network_id) !=
                filter.network_ids.end();
-}
-
-// True when the catalogue holds a service in a transport stream that tuner software can tune
-// by its channel id.
-bool any_tunable_service(const catalog& listed) {
-    for (const catalog_network& network : listed.networks) {
-        for (const catalog_transport_stream& ts : network.transport_streams) {
-            if (!ts.services.empty() && tuner_type(ts.kind) != nullptr && !ts.channel_id.empty()) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -98,16 +83,4 @@ catalog channels_filter(const catalog& listed, const channel_filter& filter) {
         out.networks.push_back(std::move(kept_network));
     }
     return out;
-}
-
-bool channel_listing_empty(const catalog& listed, const output_format& format) {
-    if (format.for_tuners) {
-        return !any_tunable_service(listed);
-    }
-    return std::none_of(
-        listed.networks.begin(), listed.networks.end(), [](const catalog_network& network) {
-            return std::any_of(
-                network.transport_streams.begin(), network.transport_streams.end(),
-                [](const catalog_transport_stream& ts) { return !ts.services.empty(); });
-        });
 }

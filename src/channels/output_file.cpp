@@ -140,8 +140,8 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
     return {};
 }
 
-int output_file_finish(const channels_options& options, int status, bool empty,
-                       const std::function<void(FILE*)>& print, FILE* err) {
+int output_file_finish(const channels_options& options, int status,
+                       const std::function<bool(FILE*)>& print, FILE* err) {
     const std::string& path = options.output;
     struct stat status_of_path {};
     const bool existed = lstat(path.c_str(), &status_of_path) == 0;
@@ -150,11 +150,6 @@ int output_file_finish(const channels_options& options, int status, bool empty,
         report_kept(err, path, existed, message_output_input);
         return channels_status_error;
     }
-    // An empty list first: it is what a wrong input gives, incomplete as well.
-    if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
-        report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
-        return status == channels_status_complete ? channels_status_error : status;
-    }
     char* listing = nullptr;
     size_t listing_size = 0;
     FILE* memory = open_memstream(&listing, &listing_size);
@@ -162,8 +157,22 @@ int output_file_finish(const channels_options& options, int status, bool empty,
         report_kept(err, path, existed, std::strerror(errno));
         return channels_status_error;
     }
-    print(memory);
-    std::fclose(memory);
+    // Whether the listing is empty is the printer's to say: what one format lists (a cable
+    // channel in libdvbv5's file) another leaves out (Mirakurun's).
+    const bool empty = !print(memory);
+    // The stream grows by realloc, which no new-handler watches: a listing cut short by a
+    // failed growth must not replace the file.
+    if (std::fclose(memory) != 0) {
+        std::free(listing);
+        report_kept(err, path, existed, std::strerror(errno));
+        return channels_status_error;
+    }
+    // An empty list first: it is what a wrong input gives, incomplete as well.
+    if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
+        std::free(listing);
+        report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
+        return status == channels_status_complete ? channels_status_error : status;
+    }
     const std::string why = output_file_replace(path, std::string_view(listing, listing_size));
     std::free(listing);
     if (!why.empty()) {

@@ -279,6 +279,38 @@ TEST(channels_output, replaces_a_file_only_with_a_whole_list_and_keeps_its_mode)
     }
 }
 
+TEST(channels_output, replaces_a_file_only_with_a_listing_that_holds_an_entry_of_its_format) {
+    const std::string cable =
+        std::string(SATSI_SAMPLES_DIR) + "/cable-nit-sdt-no-service-descriptor.ts";
+    // A BS stream whose NIT entry has no satellite delivery system descriptor: a channel id and
+    // a service, but nothing that a DVB frontend tunes by.
+    const std::string undelivered = sb::temp_file(bs_recording(false), "undelivered.ts");
+    struct case_t {
+        std::string format;
+        std::string input;
+        bool replaced;
+    };
+    const case_t cases[] = {
+        // A cable channel is no channel of Mirakurun's or mirakc's, but is one of libdvbv5's
+        // (ISDBC) and of EDCB's.
+        {"mirakurun", cable, false},   {"mirakc", cable, false},
+        {"dvbv5", cable, true},        {"edcb", cable, true},
+        {"dvbv5", undelivered, false}, {"mirakurun", undelivered, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.input);
+        const std::string path = sb::temp_directory() + "/list";
+        ASSERT_TRUE(sb::write_file(path, sb::bytes(working_list.begin(), working_list.end())));
+        const std::vector<std::string> args{"-q", "--types=all", "-f", c.format, c.input};
+        const channels_outcome to_stdout = run_channels(args);
+        std::vector<std::string> to_file = args;
+        to_file.push_back("--output=" + path);
+        const channels_outcome run = run_channels(to_file);
+        EXPECT_EQ(run.status, c.replaced ? 0 : 1) << run.err;
+        EXPECT_EQ(sb::read_file(path), c.replaced ? to_stdout.out : working_list);
+    }
+}
+
 TEST(channels_output, follows_a_symbolic_link_and_writes_a_device_in_place) {
     const std::string dir = sb::temp_directory();
     const std::string target = dir + "/real.yml";
