@@ -177,6 +177,9 @@ TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
     nit_only.add_section(network_information_pid, sb::nit_section(4, entries));
     nit_only.add_null();
     const std::string text = "not a transport stream\n";
+    // A movie file: no transport packets, but a 0x47 among its last bytes, as most have.
+    sb::bytes movie(8192, 0x20);
+    movie[8192 - 300] = 0x47;
     struct case_t {
         std::string path;
         std::string first_line; // behind "satsi-channels: PATH: "
@@ -187,6 +190,7 @@ TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
          "no MPEG-2 transport stream packets", "the NIT actual"},
         {sb::temp_file(sb::bytes{}, "empty.ts"), "no MPEG-2 transport stream packets",
          "the NIT actual"},
+        {sb::temp_file(movie, "movie.mp4"), "no MPEG-2 transport stream packets", "the NIT actual"},
         {sb::temp_file(nulls.data, "nulls.ts"),
          "50 packets read, none on PID 0x0010 (NIT) or 0x0011 (SDT)", "the NIT actual"},
         {sb::temp_file(nit_only.data, "nit.ts"), "2 packets read, none on PID 0x0011 (SDT)",
