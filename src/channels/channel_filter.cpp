@@ -49,7 +49,11 @@ channel_filter channel_filter_of(const channels_options& options) {
     }
     filter.free_only = options.free_only;
     filter.network_ids = options.network_ids;
-    filter.per_channel = options.format->per_channel;
+    // Mirakurun's list with --per-service has an entry per service, not per channel; mirakc's
+    // keeps one per channel and names its services.
+    const bool per_service_entries =
+        options.per_service && options.format == output_format_find("mirakurun");
+    filter.per_channel = options.format->per_channel && !per_service_entries;
     return filter;
 }
 

@@ -195,6 +195,14 @@ TEST(channel_filter, follows_the_options_and_the_channel_lists_default_types) {
         EXPECT_EQ(*channel_filter_of(options).types, service_type_set_broadcast()) << tuners;
     }
     EXPECT_TRUE(channel_filter_of(options).per_channel); // dvbv5: an entry per stream
+    // --per-service gives Mirakurun's list an entry per service, while mirakc's keeps one per
+    // channel that names its services.
+    options.per_service = true;
+    for (const auto& [format, per_channel] : {std::pair{"mirakurun", false}, {"mirakc", true}}) {
+        options.format = output_format_find(format);
+        EXPECT_EQ(channel_filter_of(options).per_channel, per_channel) << format;
+    }
+    options.per_service = false;
     options.format = output_format_find("tsv");
     options.types = types_of("data");
     options.types_given = true;

@@ -165,6 +165,21 @@ TEST(channels_filters, every_format_lists_only_what_they_keep) {
         channel_list_ids.insert(entry["serviceId"].as<int64_t>());
     }
     EXPECT_EQ(channel_list_ids, service_ids_of(kept));
+
+    // A channel whose one free service is a data service (CS22's) is no channel to tune, but a
+    // per-service form still lists that service: Mirakurun's as EDCB's and the JSON do.
+    const auto free_of_network_7 = [](const char* format, const char* form = "--quiet") {
+        return run_in_build({"-f", format, form, "-q", "--all-networks", "--network=7",
+                             "--free-only", "--types=all", "sample-cs.ts"})
+            .out;
+    };
+    std::set<int64_t> per_service_ids;
+    for (const YAML::Node& entry : YAML::Load(free_of_network_7("mirakurun", "--per-service"))) {
+        per_service_ids.insert(entry["serviceId"].as<int64_t>());
+    }
+    bool free_pass = false;
+    EXPECT_EQ(per_service_ids, service_ids_of(json_services(free_of_network_7("json"), free_pass)));
+    EXPECT_EQ(YAML::Load(free_of_network_7("mirakc"))["channels"].size(), 1u); // CS16 alone
 }
 
 TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
