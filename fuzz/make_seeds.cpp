@@ -1,14 +1,19 @@
-// Writes the fuzz seed corpus into three folders: whole streams for the scan fuzzer (a few
+// Writes the fuzz seed corpus into four folders: whole streams for the scan fuzzer (a few
 // realistic networks, split across packets, then damaged one way each), broadcast names for
-// the text fuzzer, and the same streams with a terrestrial channel for the channels fuzzer.
-// Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR CHANNELS_DIR
+// the text fuzzer, the same streams with a terrestrial channel for the channels fuzzer, and the
+// hostile constructions of support/hostile_tables.h, small, for the channels fuzzer as streams
+// and for the catalogue fuzzer as table dumps, so that a cost that grows faster than the input
+// shows as a timeout.
+// Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR CHANNELS_DIR CATALOG_DIR
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "broadcast_pids.h"
+#include "hostile_tables.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;
@@ -325,8 +330,8 @@ bool write_seed(const std::string& dir, const std::string& name, const sb::bytes
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR CHANNELS_DIR\n",
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR CHANNELS_DIR CATALOG_DIR\n",
                      argc > 0 ? argv[0] : "seeds");
         return 2;
     }
@@ -343,6 +348,25 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, input] : channels_seeds()) {
         written = write_seed(argv[3], name, input) && written;
+    }
+    // Within the targets' largest inputs (fuzz/run.sh): 64 KiB of stream, 256 KiB of dump.
+    for (const hostile_tables::construction& made : hostile_tables::constructions()) {
+        const std::string name = std::string("hostile_") + made.name;
+        // The channels fuzzer's first byte: bit 0 gathers the other networks.
+        sb::bytes input{static_cast<uint8_t>(made.options[0] != '\0' ? 1 : 0)};
+        const sb::bytes stream = hostile_tables::stream_of(made.make(24 << 10));
+        input.insert(input.end(), stream.begin(), stream.end());
+        written = write_seed(argv[3], name, input) && written;
+        // As large a dump as the target takes, whatever share of the packets its sections fill.
+        sb::bytes dump = hostile_tables::dump_of(made.make(16 << 10));
+        for (long size = 32 << 10; size <= (16L << 20); size *= 2) {
+            sb::bytes larger = hostile_tables::dump_of(made.make(size));
+            if (larger.size() > (200 << 10)) {
+                break;
+            }
+            dump = std::move(larger);
+        }
+        written = write_seed(argv[4], name, dump) && written;
     }
     return written ? 0 : 1;
 }

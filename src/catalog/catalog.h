@@ -13,8 +13,8 @@ struct catalog {
     // NIT actual networks first, then NIT other, then networks known from SDTs alone; each by
     // network_id.
     std::vector<catalog_network> networks;
-    // Every section of the NIT actual (and other, when asked) and of the SDT of every transport
-    // stream they list was gathered.
+    // Every section of the NIT actual, of every NIT other chosen, and of the SDT of every
+    // transport stream they list was gathered, and no NIT other is owed (catalog_gatherer.h).
     bool complete = false;
     catalog_missing missing;
     catalog_statistics statistics; // over every recording

@@ -1,141 +1,93 @@
 #include "catalog/catalog_build.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "catalog/catalog_descriptors.h"
 #include "catalog/catalog_values.h"
 #include "si/sdt_section.h"
+#include "si/si_values.h"
 
 namespace {
 
-// What the catalogue tells of a gathered sub-table.
+// A network being built: its transport streams in the order met, found by
+// (original_network_id, transport_stream_id), and the services of each by service_id until the
+// stream is done.
+struct network_being_built {
+    catalog_network network;
+    std::map<std::pair<int32_t, int32_t>, size_t> stream_at;
+    std::vector<std::map<int32_t, catalog_service>> services;
+};
+
+// What the catalogue tells of a gathered sub-table: its standing version.
 catalog_sub_table sub_table_status(const gathered_sub_table& table) {
+    const gathered_version& version = table.standing;
     catalog_sub_table status;
-    status.table_id = table.table_id;
-    status.table_id_extension = table.table_id_extension;
-    status.version_number = table.version_number;
-    status.last_section_number = table.last_section_number;
-    for (int32_t number = 0; number <= table.last_section_number; ++number) {
-        if (table.sections[static_cast<size_t>(number)].empty()) {
-            status.missing_sections.push_back(number);
-        }
+    status.table_id = table.key.table_id;
+    status.table_id_extension = table.key.table_id_extension;
+    status.version_number = version.version_number;
+    status.last_section_number = version.last_section_number;
+    for (const gathered_section& section : version.sections) {
+        status.taken_sections.set(static_cast<size_t>(section.section_number));
     }
-    status.complete = status.missing_sections.empty();
+    status.complete = gathered_version_complete(version);
     return status;
 }
 
-// The item that matches, appended as make gives it when there is none.
-template <typename Item, typename Match, typename Make>
-Item& find_or_add(std::vector<Item>& items, Match matches, Make make) {
-    for (Item& item : items) {
-        if (matches(item)) {
-            return item;
-        }
+// The index of the transport stream with these ids in the network, added when it is not there.
+size_t stream_of(network_being_built& network, int32_t original_network_id,
+                 int32_t transport_stream_id) {
+    const auto [found, added] = network.stream_at.try_emplace(
+        {original_network_id, transport_stream_id}, network.network.transport_streams.size());
+    if (added) {
+        catalog_transport_stream stream;
+        stream.transport_stream_id = transport_stream_id;
+        stream.original_network_id = original_network_id;
+        network.network.transport_streams.push_back(std::move(stream));
+        network.services.emplace_back();
     }
-    items.push_back(make());
-    return items.back();
+    return found->second;
 }
 
-// The transport stream with these ids in the network, added when it is not there yet.
-catalog_transport_stream& stream_of(catalog_network& network, int32_t original_network_id,
-                                    int32_t transport_stream_id) {
-    return find_or_add(
-        network.transport_streams,
-        [&](const catalog_transport_stream& stream) {
-            return stream.original_network_id == original_network_id &&
-                   stream.transport_stream_id == transport_stream_id;
-        },
-        [&] {
-            catalog_transport_stream stream;
-            stream.transport_stream_id = transport_stream_id;
-            stream.original_network_id = original_network_id;
-            return stream;
-        });
-}
-
-// The service with service_id in the transport stream, added when it is not there yet.
-catalog_service& service_of(catalog_transport_stream& stream, int32_t service_id) {
-    return find_or_add(
-        stream.services,
-        [&](const catalog_service& service) { return service.service_id == service_id; },
-        [&] {
-            catalog_service service;
-            service.service_id = service_id;
-            return service;
-        });
-}
-
-// Decodes into slot with read the first descriptor of its kind; later ones are passed over.
-template <typename Record, typename Read> void keep_first(std::optional<Record>& slot, Read read) {
-    if (slot) {
-        return;
+// The service with service_id in the network's transport stream at index, added when it is not
+// there yet.
+catalog_service& service_of(network_being_built& network, size_t stream, int32_t service_id) {
+    const auto [found, added] = network.services[stream].try_emplace(service_id);
+    if (added) {
+        found->second.service_id = service_id;
     }
-    Record decoded{};
-    if (read(decoded)) {
-        slot = std::move(decoded);
-    }
+    return found->second;
 }
 
 // Decodes the descriptors of a NIT transport stream loop entry that the catalogue keeps into
-// stream; the first descriptor of each kind counts, every service list entry does.
+// stream, each through the decoder of its tag.
 void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options& options,
                             catalog_transport_stream& stream) {
     descriptor found{};
     while (descriptor_loop_next(entry.descriptors, found)) {
-        const std::optional<std::span<const uint8_t>> found_body =
-            descriptor_loop_body(entry.descriptors, found);
-        if (!found_body) {
+        const nit_entry_decoder decode = nit_entry_decoder_for(found.descriptor_tag);
+        if (decode == nullptr) {
             continue;
         }
-        const std::span<const uint8_t> body = *found_body;
-        switch (found.descriptor_tag) {
-        case satellite_delivery_system_descriptor_tag:
-            keep_first(stream.satellite_delivery_system_descriptor, [&](auto& decoded) {
-                return satellite_delivery_system_read(body, decoded);
-            });
-            break;
-        case cable_delivery_system_descriptor_tag:
-            keep_first(stream.cable_delivery_system_descriptor,
-                       [&](auto& decoded) { return cable_delivery_system_read(body, decoded); });
-            break;
-        case terrestrial_delivery_system_descriptor_tag:
-            keep_first(stream.terrestrial_delivery_system_descriptor, [&](auto& decoded) {
-                return terrestrial_delivery_system_read(body, decoded);
-            });
-            break;
-        case ts_information_descriptor_tag:
-            keep_first(stream.ts_information_descriptor,
-                       [&](auto& decoded) { return ts_information_read(body, options, decoded); });
-            break;
-        case partial_reception_descriptor_tag:
-            partial_reception_read(body, stream.partial_reception_service_ids);
-            break;
-        case service_list_descriptor_tag: {
-            std::vector<service_list_entry> entries;
-            service_list_read(body, entries);
-            for (const service_list_entry& listed : entries) {
-                catalog_service& service = service_of(stream, listed.service_id);
-                service.in_service_list = true;
-                service.service_list_service_type = listed.service_type;
-            }
-            break;
-        }
-        default:
-            break;
+        if (const auto body = descriptor_loop_body(entry.descriptors, found)) {
+            decode(*body, options, stream);
         }
     }
 }
 
 // The network of a chosen NIT sub-table, its sections read in order.
-catalog_network network_of(const gathered_sub_table& nit, const arib_utf8_options& options) {
-    catalog_network network;
-    network.network_id = nit.table_id_extension;
+network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_options& options) {
+    network_being_built built;
+    catalog_network& network = built.network;
+    network.network_id = nit.key.table_id_extension;
     network.nit = sub_table_status(nit);
-    for (const std::vector<uint8_t>& section : nit.sections) {
+    for (const gathered_section& section : nit.standing.sections) {
         nit_walk walk{};
-        if (section.empty() || !nit_walk_start(walk, gathered_section_view(section))) {
+        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
             continue;
         }
         descriptor found{};
@@ -148,27 +100,36 @@ catalog_network network_of(const gathered_sub_table& nit, const arib_utf8_option
         }
         nit_transport_stream entry{};
         while (nit_walk_next(walk, entry)) {
-            catalog_transport_stream& stream =
-                stream_of(network, entry.original_network_id, entry.transport_stream_id);
+            catalog_transport_stream& stream = network.transport_streams[stream_of(
+                built, entry.original_network_id, entry.transport_stream_id)];
             stream.in_nit = true;
             read_entry_descriptors(entry, options, stream);
         }
     }
-    return network;
+    // Every service list entry joins the services, a later one's service_type standing.
+    for (size_t at = 0; at < network.transport_streams.size(); ++at) {
+        for (const service_list_entry& listed : network.transport_streams[at].service_list) {
+            catalog_service& service = service_of(built, at, listed.service_id);
+            service.in_service_list = true;
+            service.service_list_service_type = listed.service_type;
+        }
+    }
+    return built;
 }
 
-// Joins the services of the SDT sub-table's sections to those of the transport stream.
+// Joins the services of the SDT sub-table's sections to those of the network's transport
+// stream at index stream.
 void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
-              catalog_transport_stream& stream) {
-    stream.sdt = sub_table_status(sdt);
-    for (const std::vector<uint8_t>& section : sdt.sections) {
+              network_being_built& network, size_t stream) {
+    network.network.transport_streams[stream].sdt = sub_table_status(sdt);
+    for (const gathered_section& section : sdt.standing.sections) {
         sdt_walk walk{};
-        if (section.empty() || !sdt_walk_start(walk, gathered_section_view(section))) {
+        if (!sdt_walk_start(walk, gathered_section_view(section.bytes))) {
             continue;
         }
         sdt_service entry{};
         while (sdt_walk_next(walk, entry)) {
-            catalog_service& service = service_of(stream, entry.service_id);
+            catalog_service& service = service_of(network, stream, entry.service_id);
             service.in_sdt = true;
             service.EIT_user_defined_flags = entry.EIT_user_defined_flags;
             service.EIT_schedule_flag = entry.EIT_schedule_flag;
@@ -181,12 +142,15 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
             while (!service.service_descriptor &&
                    descriptor_loop_find(entry.descriptors, service_descriptor_tag, -1, header)) {
                 const auto body = descriptor_loop_body(entry.descriptors, header);
-                service_descriptor found{};
-                if (body && service_descriptor_read(*body, found)) {
+                if (!body) {
+                    continue;
+                }
+                if (const std::optional<service_descriptor> found =
+                        service_descriptor_read(*body)) {
                     service.service_descriptor = catalog_service_descriptor{
-                        found.service_type,
-                        catalog_text_convert(found.provider_name, options),
-                        catalog_text_convert(found.service_name, options),
+                        found->service_type,
+                        catalog_text_convert(found->provider_name, options),
+                        catalog_text_convert(found->service_name, options),
                     };
                 }
             }
@@ -194,8 +158,8 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
     }
 }
 
-// Sets the values derived from the transport stream's descriptors; network_id is that of the
-// NIT listing it, or its original_network_id when no NIT does.
+// Sets the values derived from the transport stream's descriptors but its channel id;
+// network_id is that of the NIT listing it, or its original_network_id when no NIT does.
 void derive_values(int32_t network_id, catalog_transport_stream& stream) {
     const delivery_presence delivery{
         .satellite = stream.satellite_delivery_system_descriptor.has_value(),
@@ -203,7 +167,6 @@ void derive_values(int32_t network_id, catalog_transport_stream& stream) {
         .cable = stream.cable_delivery_system_descriptor.has_value(),
     };
     stream.kind = network_kind_of(network_id, delivery);
-    stream.channel_id = satellite_channel_id(stream.kind, stream.transport_stream_id);
     if (stream.satellite_delivery_system_descriptor) {
         const int32_t frequency = stream.satellite_delivery_system_descriptor->frequency;
         stream.frequency_khz = satellite_frequency_khz(frequency);
@@ -213,24 +176,57 @@ void derive_values(int32_t network_id, catalog_transport_stream& stream) {
         const int32_t frequency = stream.terrestrial_delivery_system_descriptor->frequencies[0];
         stream.frequency_khz = terrestrial_frequency_khz(frequency);
         stream.physical_channel = uhf_channel(frequency);
-        if (stream.kind == network_kind::terrestrial && stream.physical_channel >= 0) {
-            stream.channel_id = std::to_string(stream.physical_channel);
-        }
     } else if (stream.cable_delivery_system_descriptor) {
         stream.frequency_khz =
             cable_frequency_khz(stream.cable_delivery_system_descriptor->frequency);
     }
-    for (catalog_service& service : stream.services) {
-        if (service.service_descriptor) {
-            service.service_type = service.service_descriptor->service_type;
-        } else {
-            service.service_type = service.service_list_service_type;
+}
+
+// Numbers the BS streams of the network as tuners count them: on each transponder, 0, 1, 2 ... in
+// the order of bits 2 to 0 of their transport_stream_id among the streams its NIT lists. Only a
+// complete NIT says which slots are vacated: short of sections, or without a NIT, the streams
+// known from SDTs count as well. A stream that a complete NIT leaves out takes the number of
+// the listed streams below it.
+void number_relative_ts(catalog_network& network) {
+    const bool nit_complete = network.nit.table_id >= 0 && network.nit.complete;
+    // (original_network_id, transponder, bits 2 to 0, transport_stream_id, counted, stream)
+    using slot = std::tuple<int32_t, int32_t, int32_t, int32_t, bool, catalog_transport_stream*>;
+    std::vector<slot> slots;
+    for (catalog_transport_stream& stream : network.transport_streams) {
+        if (stream.kind == network_kind::bs) {
+            const int32_t tsid = stream.transport_stream_id;
+            stream.transport_stream_id_low_bits = relative_stream_number(tsid);
+            slots.emplace_back(stream.original_network_id, transponder_number(tsid),
+                               stream.transport_stream_id_low_bits, tsid,
+                               stream.in_nit || !nit_complete, &stream);
         }
     }
-    std::sort(stream.services.begin(), stream.services.end(),
-              [](const catalog_service& a, const catalog_service& b) {
-                  return a.service_id < b.service_id;
-              });
+    std::sort(slots.begin(), slots.end());
+    int32_t below = 0;
+    for (size_t at = 0; at < slots.size(); ++at) {
+        const auto& [onid, transponder, bits, tsid, counted, stream] = slots[at];
+        if (at == 0 || std::get<0>(slots[at - 1]) != onid ||
+            std::get<1>(slots[at - 1]) != transponder) {
+            below = 0;
+        }
+        stream->relative_ts_number = below;
+        below += counted ? 1 : 0;
+    }
+}
+
+// Sets the channel id and the services' types, and hands over the services by service_id.
+void finish_stream(catalog_transport_stream& stream, std::map<int32_t, catalog_service>& services) {
+    stream.channel_id =
+        satellite_channel_id(stream.kind, stream.transport_stream_id, stream.relative_ts_number);
+    if (stream.kind == network_kind::terrestrial && stream.physical_channel >= 0) {
+        stream.channel_id = std::to_string(stream.physical_channel);
+    }
+    stream.services.reserve(services.size());
+    for (auto& [service_id, service] : services) {
+        service.service_type = service.service_descriptor ? service.service_descriptor->service_type
+                                                          : service.service_list_service_type;
+        stream.services.push_back(std::move(service));
+    }
 }
 
 // The network's kind: by its network_id, else by the delivery descriptors its streams carry.
@@ -245,41 +241,16 @@ network_kind kind_of_network(const catalog_network& network) {
     return network_kind_of(network.network_id, delivery);
 }
 
-// True when some network of the catalogue lists the transport stream or holds it already.
-bool catalogued(const catalog& built, int32_t original_network_id, int32_t transport_stream_id) {
-    for (const catalog_network& network : built.networks) {
-        for (const catalog_transport_stream& stream : network.transport_streams) {
-            if (stream.original_network_id == original_network_id &&
-                stream.transport_stream_id == transport_stream_id) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The network whose network_id is id, added behind the others, without a NIT, when there is none.
-catalog_network& network_with_id(catalog& built, int32_t id) {
-    return find_or_add(
-        built.networks, [&](const catalog_network& network) { return network.network_id == id; },
-        [&] {
-            catalog_network network;
-            network.network_id = id;
-            return network;
-        });
-}
-
 // Fills in what the chosen NITs and the SDTs of the streams they list lack, and the verdict.
 void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
     catalog_missing& missing = built.missing;
     bool nit_actual = false;
-    bool nit_other = false;
     for (const catalog_network& network : built.networks) {
         if (network.nit.table_id < 0) {
             continue;
         }
-        (network.nit.table_id == network_information_table_id ? nit_actual : nit_other) = true;
-        for (const int32_t number : network.nit.missing_sections) {
+        nit_actual = nit_actual || network.nit.table_id == network_information_table_id;
+        for (const int32_t number : catalog_sub_table_missing(network.nit)) {
             missing.nit_sections.push_back({network.nit.table_id, network.network_id, -1, number});
         }
         for (const catalog_transport_stream& stream : network.transport_streams) {
@@ -291,33 +262,16 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
                     {network.network_id, stream.transport_stream_id, stream.original_network_id});
                 continue;
             }
-            for (const int32_t number : stream.sdt.missing_sections) {
+            for (const int32_t number : catalog_sub_table_missing(stream.sdt)) {
                 missing.sdt_sections.push_back({stream.sdt.table_id, stream.transport_stream_id,
                                                 stream.original_network_id, number});
             }
         }
     }
     missing.nit_actual = !nit_actual;
-    missing.nit_other = gatherer.options.nit_other && !nit_other;
+    missing.nit_other = catalog_gatherer_nit_other_owed(gatherer, false);
     built.complete = !missing.nit_actual && !missing.nit_other && missing.nit_sections.empty() &&
                      missing.sdts.empty() && missing.sdt_sections.empty();
-}
-
-// The gatherer's sub-tables for which keep holds, in the order of their key.
-template <typename Keep, typename Key>
-std::vector<const gathered_sub_table*> sub_tables_where(const catalog_gatherer& gatherer, Keep keep,
-                                                        Key key) {
-    std::vector<const gathered_sub_table*> found;
-    for (const gathered_sub_table& table : gatherer.sub_tables) {
-        if (keep(table)) {
-            found.push_back(&table);
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [&](const gathered_sub_table* a, const gathered_sub_table* b) {
-                  return key(*a) < key(*b);
-              });
-    return found;
 }
 
 // Adds every count of from to into.
@@ -334,51 +288,68 @@ void add_statistics(catalog_statistics& into, const catalog_statistics& from) {
 
 catalog catalog_build(const catalog_gatherer& gatherer) {
     const arib_utf8_options& options = gatherer.options.text;
-    catalog built;
-    // NIT actual networks, then NIT other, each by network_id.
-    const auto nits = sub_tables_where(
-        gatherer,
-        [&](const gathered_sub_table& table) {
-            return catalog_gatherer_nit_chosen(gatherer, table);
-        },
-        [](const gathered_sub_table& table) {
-            return std::pair(table.table_id, table.table_id_extension);
-        });
-    for (const gathered_sub_table* nit : nits) {
-        built.networks.push_back(network_of(*nit, options));
-    }
-    // Transport streams that no NIT lists, from their SDTs, by original_network_id and id.
-    const auto unlisted = sub_tables_where(
-        gatherer,
-        [&](const gathered_sub_table& table) {
-            return sdt_table_id(table.table_id) &&
-                   !catalogued(built, table.original_network_id, table.table_id_extension);
-        },
-        [](const gathered_sub_table& table) {
-            return std::pair(table.original_network_id, table.table_id_extension);
-        });
-    for (const gathered_sub_table* sdt : unlisted) {
-        if (!catalogued(built, sdt->original_network_id, sdt->table_id_extension)) {
-            stream_of(network_with_id(built, sdt->original_network_id), sdt->original_network_id,
-                      sdt->table_id_extension);
+    std::vector<network_being_built> networks;
+    std::map<int32_t, size_t> network_at;             // the first network of each network_id
+    std::set<std::pair<int32_t, int32_t>> catalogued; // every stream of every network
+    // NIT actual networks, then NIT other, each by network_id: the order of their keys.
+    std::vector<const gathered_sub_table*> sdts;
+    for (const auto& [key, table] : gatherer.sub_tables) {
+        if (sdt_table_id(key.table_id)) {
+            sdts.push_back(&table);
+        } else if (catalog_gatherer_nit_chosen(gatherer, table)) {
+            network_at.try_emplace(key.table_id_extension, networks.size());
+            networks.push_back(network_of(table, options));
+            for (const auto& [ids, at] : networks.back().stream_at) {
+                catalogued.insert(ids);
+            }
         }
     }
-    for (catalog_network& network : built.networks) {
-        for (catalog_transport_stream& stream : network.transport_streams) {
+    // Transport streams that no NIT lists, from their SDTs, by original_network_id and id.
+    std::sort(sdts.begin(), sdts.end(),
+              [](const gathered_sub_table* a, const gathered_sub_table* b) {
+                  return std::pair(a->key.original_network_id, a->key.table_id_extension) <
+                         std::pair(b->key.original_network_id, b->key.table_id_extension);
+              });
+    for (const gathered_sub_table* sdt : sdts) {
+        const std::pair ids(sdt->key.original_network_id, sdt->key.table_id_extension);
+        if (!catalogued.insert(ids).second) {
+            continue;
+        }
+        const auto [at, added] = network_at.try_emplace(ids.first, networks.size());
+        if (added) {
+            network_being_built network;
+            network.network.network_id = ids.first;
+            networks.push_back(std::move(network));
+        }
+        stream_of(networks[at->second], ids.first, ids.second);
+    }
+    catalog built;
+    built.networks.reserve(networks.size());
+    for (network_being_built& network : networks) {
+        catalog_network& done = network.network;
+        network.stream_at.clear();
+        const bool with_nit = done.nit.table_id >= 0;
+        for (size_t at = 0; at < done.transport_streams.size(); ++at) {
+            catalog_transport_stream& stream = done.transport_streams[at];
             const gathered_sub_table* sdt = catalog_gatherer_find_sdt(
                 gatherer, stream.original_network_id, stream.transport_stream_id);
             if (sdt != nullptr) {
-                read_sdt(*sdt, options, stream);
+                read_sdt(*sdt, options, network, at);
             }
-            derive_values(
-                network.nit.table_id < 0 ? stream.original_network_id : network.network_id, stream);
+            derive_values(with_nit ? done.network_id : stream.original_network_id, stream);
         }
-        std::sort(network.transport_streams.begin(), network.transport_streams.end(),
+        number_relative_ts(done);
+        done.kind = kind_of_network(done);
+        for (size_t at = 0; at < done.transport_streams.size(); ++at) {
+            finish_stream(done.transport_streams[at], network.services[at]);
+            network.services[at] = {};
+        }
+        std::sort(done.transport_streams.begin(), done.transport_streams.end(),
                   [](const catalog_transport_stream& a, const catalog_transport_stream& b) {
                       return std::pair(a.original_network_id, a.transport_stream_id) <
                              std::pair(b.original_network_id, b.transport_stream_id);
                   });
-        network.kind = kind_of_network(network);
+        built.networks.push_back(std::move(done));
     }
     account_for_missing(gatherer, built);
     built.recordings = gatherer.recordings;

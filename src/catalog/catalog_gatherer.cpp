@@ -1,7 +1,10 @@
 #include "catalog/catalog_gatherer.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
+#include "catalog/catalog_values.h"
 #include "psi/section_crc32.h"
 #include "si/nit_section.h"
 #include "si/sdt_section.h"
@@ -22,6 +25,12 @@ bool gathered_table(const catalog_options& options, bool nit_pid, int32_t table_
     return sdt_table_id(table_id);
 }
 
+// True for the sub-table of a NIT, actual or other.
+bool nit_table(const gathered_sub_table& table) {
+    return table.key.table_id == network_information_table_id ||
+           table.key.table_id == network_information_other_table_id;
+}
+
 // True when a CRC-checked section of the table has its fixed fields and begins a walk.
 bool walkable(bool nit_pid, std::span<const uint8_t> section, int32_t section_length) {
     if (nit_pid) {
@@ -34,120 +43,211 @@ bool walkable(bool nit_pid, std::span<const uint8_t> section, int32_t section_le
            sdt_walk_start(walk, gathered_section_view(section));
 }
 
-// The sub-table with these ids, or nullptr.
-gathered_sub_table* find_sub_table(catalog_gatherer& gatherer, int32_t table_id,
-                                   int32_t table_id_extension, int32_t original_network_id) {
-    for (gathered_sub_table& table : gatherer.sub_tables) {
-        if (table.table_id == table_id && table.table_id_extension == table_id_extension &&
-            table.original_network_id == original_network_id) {
-            return &table;
+// Calls visit with each transport stream (original_network_id, transport_stream_id) that the
+// sections of a NIT version list.
+template <typename Visit> void each_listed_stream(const gathered_version& nit, Visit visit) {
+    for (const gathered_section& section : nit.sections) {
+        nit_walk walk{};
+        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
+            continue;
+        }
+        nit_transport_stream stream{};
+        while (nit_walk_next(walk, stream)) {
+            visit(stream.original_network_id, stream.transport_stream_id);
         }
     }
-    return nullptr;
 }
 
-// Empties the sub-table for the version and section count of the section in buffer.
-void restart_sub_table(gathered_sub_table& table, const section_buffer& buffer) {
-    table.version_number = buffer.version_number;
-    table.last_section_number = buffer.last_section_number;
-    table.sections.assign(static_cast<size_t>(buffer.last_section_number) + 1, {});
-    table.sections_taken = 0;
+// The number of the recording being gathered, as gathered_sub_table::recording holds it.
+uint64_t current_recording(const catalog_gatherer& gatherer) {
+    return gatherer.recordings.size();
 }
 
-// Takes the completed section in buffer into its sub-table, counting what became of it; true
-// when the gathered tables changed in a way that can change the verdict.
-bool take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool nit_pid) {
+// The completeness rule of each kind of table, as far as the recording's verdict counts it: a
+// chosen NIT met in the recording is owed settled, and then so is an SDT of each stream it
+// lists; an SDT counts for the streams listed once it is settled.
+gathered_counts counts_of(const catalog_gatherer& gatherer, const gathered_sub_table& table) {
+    if (!nit_table(table)) {
+        return {.settled_sdt = gathered_sub_table_settled(table)};
+    }
+    if (table.recording != current_recording(gatherer) ||
+        !catalog_gatherer_nit_chosen(gatherer, table)) {
+        return {};
+    }
+    const bool settled = gathered_sub_table_settled(table);
+    return {
+        .nit_actual = table.key.table_id == network_information_table_id,
+        .unsettled = !settled,
+        .listing = settled,
+    };
+}
+
+// Adds (sign 1) or takes back (sign -1) what counts says the sub-table adds to the verdict.
+// The streams of a NIT are those of its standing version: they are taken back before it changes.
+void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
+                const gathered_counts& counts, int32_t sign) {
+    gatherer.nit_actuals += counts.nit_actual ? sign : 0;
+    gatherer.unsettled_nits += counts.unsettled ? sign : 0;
+    if (counts.listing) {
+        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
+            gathered_stream& stream = gatherer.streams[{onid, tsid}];
+            stream.listings += sign;
+            if (stream.settled_sdts == 0) {
+                gatherer.unserved_listings += sign;
+            }
+        });
+    }
+    if (counts.settled_sdt) {
+        gathered_stream& stream =
+            gatherer.streams[{table.key.original_network_id, table.key.table_id_extension}];
+        const bool served_before = stream.settled_sdts > 0;
+        stream.settled_sdts += sign;
+        if (served_before != (stream.settled_sdts > 0)) {
+            gatherer.unserved_listings += served_before ? stream.listings : -stream.listings;
+        }
+    }
+}
+
+// Brings what the sub-table adds to the verdict up to date after a change to it.
+void recount(catalog_gatherer& gatherer, gathered_sub_table& table) {
+    const gathered_counts counts = counts_of(gatherer, table);
+    if (counts == table.counted) {
+        return;
+    }
+    add_counts(gatherer, table, table.counted, -1);
+    add_counts(gatherer, table, counts, 1);
+    table.counted = counts;
+}
+
+// Empties the version for the version and section count of the section in buffer.
+void restart_version(gathered_version& version, const section_buffer& buffer) {
+    version.version_number = buffer.version_number;
+    version.last_section_number = buffer.last_section_number;
+    version.sections.clear();
+}
+
+// True when the section in buffer belongs to the version.
+bool of_version(const gathered_version& version, const section_buffer& buffer) {
+    return version.version_number == buffer.version_number &&
+           version.last_section_number == buffer.last_section_number;
+}
+
+// The version of the sub-table that the section in buffer goes into, started for it when new.
+gathered_version& version_for(gathered_sub_table& table, const section_buffer& buffer,
+                              catalog_statistics& statistics) {
+    if (table.standing.version_number < 0) {
+        restart_version(table.standing, buffer);
+        return table.standing;
+    }
+    if (of_version(table.standing, buffer)) {
+        return table.standing;
+    }
+    // A new version, or a new section count within one version (damage that the CRC_32 did not
+    // catch, treated alike), replaces an incomplete standing version at once and a complete one
+    // only once it is complete itself.
+    gathered_version& version = gathered_sub_table_complete(table) ? table.pending : table.standing;
+    if (!of_version(version, buffer)) {
+        ++statistics.version_changes;
+        restart_version(version, buffer);
+    }
+    return version;
+}
+
+// Takes the section into the version; false when it was taken already.
+bool take_into(gathered_version& version, int32_t section_number,
+               std::span<const uint8_t> section) {
+    const auto at =
+        std::lower_bound(version.sections.begin(), version.sections.end(), section_number,
+                         [](const gathered_section& taken, int32_t number) {
+                             return taken.section_number < number;
+                         });
+    if (at != version.sections.end() && at->section_number == section_number) {
+        return false;
+    }
+    version.sections.insert(
+        at, gathered_section{section_number, std::vector<uint8_t>(section.begin(), section.end())});
+    return true;
+}
+
+// Takes the completed section in buffer into its sub-table, counting what became of it.
+void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool nit_pid) {
     catalog_statistics& statistics = gatherer.recordings.back().statistics;
     if (!gathered_table(gatherer.options, nit_pid, buffer.table_id) ||
         buffer.section_syntax_indicator != 1) {
         ++statistics.sections_other;
-        return false;
+        return;
     }
     // A section longer than the assembler holds cannot be checked, and one that a new section cut
     // short fails its CRC_32 over the stale bytes behind it.
     const std::span<const uint8_t> section = section_buffer_section(buffer);
     if (buffer.section_length + 3 > max_section_size || !section_crc32_ok(section)) {
         ++statistics.crc_failures;
-        return false;
+        return;
     }
     if (buffer.current_next_indicator != 1) {
         ++statistics.sections_not_current;
-        return false;
+        return;
     }
     if (buffer.section_number > buffer.last_section_number ||
         !walkable(nit_pid, section, buffer.section_length)) {
         ++statistics.sections_other;
-        return false;
+        return;
     }
-    const int32_t original_network_id =
+    const sub_table_key key{
+        buffer.table_id,
+        buffer.table_id_extension,
         nit_pid ? -1
-                : static_cast<int32_t>(byte_view_u16(byte_view{section}, si_section_body_offset));
-    gathered_sub_table* table =
-        find_sub_table(gatherer, buffer.table_id, buffer.table_id_extension, original_network_id);
-    bool changed = false;
-    if (table == nullptr) {
-        gatherer.sub_tables.push_back(gathered_sub_table{
-            .table_id = buffer.table_id,
-            .table_id_extension = buffer.table_id_extension,
-            .original_network_id = original_network_id,
-            .version_number = -1,
-            .last_section_number = -1,
-            .sections = {},
-            .sections_taken = 0,
-            .in_recording = false,
-        });
-        table = &gatherer.sub_tables.back();
-        restart_sub_table(*table, buffer);
-    } else if (table->version_number != buffer.version_number ||
-               table->last_section_number != buffer.last_section_number) {
-        // A new version replaces the old one whole; a new section count within one version is
-        // damage that the CRC_32 did not catch, and is treated alike.
-        ++statistics.version_changes;
-        restart_sub_table(*table, buffer);
-        changed = true;
-    }
-    if (!table->in_recording) {
-        table->in_recording = true;
-        changed = true;
-    }
-    std::vector<uint8_t>& taken = table->sections[static_cast<size_t>(buffer.section_number)];
-    if (!taken.empty()) {
+                : static_cast<int32_t>(byte_view_u16(byte_view{section}, si_section_body_offset)),
+    };
+    const auto [found, added] = gatherer.sub_tables.try_emplace(key);
+    gathered_sub_table& table = found->second;
+    table.key = key;
+    gathered_version& version = version_for(table, buffer, statistics);
+    if (take_into(version, buffer.section_number, section)) {
+        ++statistics.sections_taken;
+    } else {
         ++statistics.sections_repeated;
-        return changed;
     }
-    taken.assign(section.begin(), section.end());
-    ++table->sections_taken;
-    ++statistics.sections_taken;
-    return true;
+    if (&version == &table.pending && gathered_version_complete(table.pending)) {
+        // What the old version counted is taken back while it still stands.
+        add_counts(gatherer, table, table.counted, -1);
+        table.counted = {};
+        table.standing = std::move(table.pending);
+        table.pending = {};
+    }
+    if (table.recording != current_recording(gatherer)) {
+        table.recording = current_recording(gatherer);
+        if (nit_pid) {
+            gatherer.recording_nits.push_back(key);
+        }
+    }
+    recount(gatherer, table);
+    // A network's first NIT actual sets its NIT other aside.
+    if (added && key.table_id == network_information_table_id) {
+        const auto other = gatherer.sub_tables.find(
+            {network_information_other_table_id, key.table_id_extension, -1});
+        if (other != gatherer.sub_tables.end()) {
+            recount(gatherer, other->second);
+        }
+    }
 }
 
-// Takes every section the packet completes on pid; true when the verdict was asked again.
-bool push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
+// Takes every section the packet completes on pid.
+void push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
               const ts_packet& packet, const ts_packet_checks& checks) {
-    bool changed = false;
     section_buffer_take_sections(pid, buffer, packet, checks, [&] {
-        changed = take_section(gatherer, buffer, pid == network_information_pid) || changed;
+        take_section(gatherer, buffer, pid == network_information_pid);
         return true;
     });
-    return changed;
 }
 
-// Calls visit with each transport stream (original_network_id, transport_stream_id) that the
-// sections of the NIT sub-table list; stops and returns false as soon as visit does.
-template <typename Visit> bool each_listed_stream(const gathered_sub_table& nit, Visit visit) {
-    for (const std::vector<uint8_t>& section : nit.sections) {
-        nit_walk walk{};
-        if (section.empty() || !nit_walk_start(walk, gathered_section_view(section))) {
-            continue;
-        }
-        nit_transport_stream stream{};
-        while (nit_walk_next(walk, stream)) {
-            if (!visit(stream.original_network_id, stream.transport_stream_id)) {
-                return false;
-            }
-        }
-    }
-    return true;
+// True when the NIT sub-table is met in the recording being gathered or, with
+// this_recording false, at all; or is settled.
+bool met_or_settled(const catalog_gatherer& gatherer, const gathered_sub_table* table,
+                    bool this_recording) {
+    return table != nullptr && catalog_gatherer_nit_chosen(gatherer, *table) &&
+           (!this_recording || table->recording == current_recording(gatherer) ||
+            gathered_sub_table_settled(*table));
 }
 
 } // namespace
@@ -157,6 +257,11 @@ void catalog_gatherer_init(catalog_gatherer& gatherer, const catalog_options& op
     section_buffer_init(gatherer.nit_buffer);
     section_buffer_init(gatherer.sdt_buffer);
     gatherer.sub_tables.clear();
+    gatherer.streams.clear();
+    gatherer.nit_actuals = 0;
+    gatherer.unsettled_nits = 0;
+    gatherer.unserved_listings = 0;
+    gatherer.recording_nits.clear();
     gatherer.recordings.clear();
     gatherer.recording_open = false;
 }
@@ -164,9 +269,13 @@ void catalog_gatherer_init(catalog_gatherer& gatherer, const catalog_options& op
 void catalog_gatherer_begin_recording(catalog_gatherer& gatherer, const std::string& name) {
     section_buffer_init(gatherer.nit_buffer);
     section_buffer_init(gatherer.sdt_buffer);
-    for (gathered_sub_table& table : gatherer.sub_tables) {
-        table.in_recording = false;
+    // The verdict starts afresh: what the last recording's NITs counted is taken back.
+    for (const sub_table_key& key : gatherer.recording_nits) {
+        gathered_sub_table& nit = gatherer.sub_tables.at(key);
+        add_counts(gatherer, nit, nit.counted, -1);
+        nit.counted = {};
     }
+    gatherer.recording_nits.clear();
     catalog_recording recording;
     recording.name = name;
     gatherer.recordings.push_back(std::move(recording));
@@ -179,14 +288,10 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
         catalog_gatherer_begin_recording(gatherer, {});
     }
     // Both records are offered every packet: either may wait to be made idle by any packet.
-    const bool nit_changed =
-        push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
-    const bool sdt_changed =
-        push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
+    push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
+    push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
     catalog_recording& recording = gatherer.recordings.back();
-    if (nit_changed || sdt_changed) {
-        recording.complete = catalog_gatherer_complete(gatherer, true);
-    }
+    recording.complete = catalog_gatherer_complete(gatherer, true);
     return recording.complete;
 }
 
@@ -202,63 +307,90 @@ void catalog_gatherer_end_recording(catalog_gatherer& gatherer, int32_t packet_s
     gatherer.recording_open = false;
 }
 
+const gathered_sub_table* catalog_gatherer_find(const catalog_gatherer& gatherer,
+                                                const sub_table_key& key) {
+    const auto found = gatherer.sub_tables.find(key);
+    return found == gatherer.sub_tables.end() ? nullptr : &found->second;
+}
+
 const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gatherer,
                                                     int32_t original_network_id,
                                                     int32_t transport_stream_id) {
-    const gathered_sub_table* found = nullptr;
+    const gathered_sub_table* actual = catalog_gatherer_find(
+        gatherer, {service_description_table_id, transport_stream_id, original_network_id});
+    const gathered_sub_table* other = catalog_gatherer_find(
+        gatherer, {service_description_other_table_id, transport_stream_id, original_network_id});
     // Ranked: complete actual, complete other, actual, other.
-    const auto rank = [](const gathered_sub_table& table) {
-        return (gathered_sub_table_complete(table) ? 2 : 0) +
-               (table.table_id == service_description_table_id ? 1 : 0);
-    };
-    for (const gathered_sub_table& table : gatherer.sub_tables) {
-        if (!sdt_table_id(table.table_id) || table.table_id_extension != transport_stream_id ||
-            table.original_network_id != original_network_id) {
-            continue;
-        }
-        if (found == nullptr || rank(table) > rank(*found)) {
-            found = &table;
-        }
+    if (actual == nullptr || (other != nullptr && gathered_sub_table_complete(*other) &&
+                              !gathered_sub_table_complete(*actual))) {
+        return other;
     }
-    return found;
+    return actual;
 }
 
 bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer,
                                  const gathered_sub_table& table) {
-    if (table.table_id == network_information_table_id) {
+    if (table.key.table_id == network_information_table_id) {
         return true;
     }
-    if (table.table_id != network_information_other_table_id || !gatherer.options.nit_other) {
+    return table.key.table_id == network_information_other_table_id && gatherer.options.nit_other &&
+           catalog_gatherer_find(gatherer, {network_information_table_id,
+                                            table.key.table_id_extension, -1}) == nullptr;
+}
+
+bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this_recording) {
+    if (!gatherer.options.nit_other) {
         return false;
     }
-    for (const gathered_sub_table& other : gatherer.sub_tables) {
-        if (other.table_id == network_information_table_id &&
-            other.table_id_extension == table.table_id_extension) {
-            return false;
+    for (const int32_t network_id : cs_110_network_ids) {
+        const gathered_sub_table* actual =
+            catalog_gatherer_find(gatherer, {network_information_table_id, network_id, -1});
+        if (actual == nullptr ||
+            (this_recording && actual->recording != current_recording(gatherer))) {
+            continue;
+        }
+        const int32_t announced = announced_network_id(network_id);
+        const bool known =
+            met_or_settled(
+                gatherer,
+                catalog_gatherer_find(gatherer, {network_information_table_id, announced, -1}),
+                this_recording) ||
+            met_or_settled(gatherer,
+                           catalog_gatherer_find(
+                               gatherer, {network_information_other_table_id, announced, -1}),
+                           this_recording);
+        if (!known) {
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording) {
+    if (this_recording) {
+        return gatherer.nit_actuals > 0 && gatherer.unsettled_nits == 0 &&
+               gatherer.unserved_listings == 0 && !catalog_gatherer_nit_other_owed(gatherer, true);
+    }
     bool nit_actual = false;
-    bool nit_other = false;
-    for (const gathered_sub_table& table : gatherer.sub_tables) {
-        if (!catalog_gatherer_nit_chosen(gatherer, table) ||
-            (this_recording && !table.in_recording)) {
+    for (const auto& [key, table] : gatherer.sub_tables) {
+        if (key.table_id > network_information_other_table_id) {
+            break; // the SDTs, behind every NIT
+        }
+        if (!catalog_gatherer_nit_chosen(gatherer, table)) {
             continue;
         }
-        (table.table_id == network_information_table_id ? nit_actual : nit_other) = true;
+        nit_actual = nit_actual || key.table_id == network_information_table_id;
         if (!gathered_sub_table_complete(table)) {
             return false;
         }
-        const bool every_sdt = each_listed_stream(table, [&](int32_t onid, int32_t tsid) {
+        bool every_sdt = true;
+        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
             const gathered_sub_table* sdt = catalog_gatherer_find_sdt(gatherer, onid, tsid);
-            return sdt != nullptr && gathered_sub_table_complete(*sdt);
+            every_sdt = every_sdt && sdt != nullptr && gathered_sub_table_complete(*sdt);
         });
         if (!every_sdt) {
             return false;
         }
     }
-    return nit_actual && (nit_other || !gatherer.options.nit_other);
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, false);
 }

@@ -1,14 +1,18 @@
 // The gathering of a catalogue from the packets of one or more recordings: every section of the
-// NIT and SDT sub-tables, CRC-checked, kept until the catalogue is built from them.
+// NIT and SDT sub-tables, CRC-checked, kept by sub-table until the catalogue is built from them.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog_options.h"
 #include "catalog/catalog_recording.h"
+#include "catalog/gathered_stream.h"
 #include "catalog/gathered_sub_table.h"
+#include "catalog/sub_table_key.h"
 #include "psi/section_buffer.h"
 #include "ts/broadcast_constants.h"
 #include "ts/ts_packet.h"
@@ -18,7 +22,17 @@ struct catalog_gatherer {
     catalog_options options;
     section_buffer nit_buffer; // PID 0x0010
     section_buffer sdt_buffer; // PID 0x0011
-    std::vector<gathered_sub_table> sub_tables;
+    std::map<sub_table_key, gathered_sub_table> sub_tables;
+    // By (original_network_id, transport_stream_id): what the verdict counts of each stream
+    // that a settled NIT lists or that has a settled SDT.
+    std::map<std::pair<int32_t, int32_t>, gathered_stream> streams;
+    // The recording's verdict, kept up to date section by section: the chosen NIT actuals met
+    // in it, those of its chosen NITs that are not settled, and the entries of its settled chosen
+    // NITs whose stream has no settled SDT.
+    int32_t nit_actuals;
+    int32_t unsettled_nits;
+    int64_t unserved_listings;
+    std::vector<sub_table_key> recording_nits; // the NITs the recording met, to count off
     // The recordings begun so far; the last one is being gathered while recording_open.
     std::vector<catalog_recording> recordings;
     bool recording_open;
@@ -40,6 +54,10 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
 void catalog_gatherer_end_recording(catalog_gatherer& gatherer, int32_t packet_size,
                                     uint64_t packets, uint64_t bytes);
 
+// The gathered sub-table with this key, or nullptr.
+const gathered_sub_table* catalog_gatherer_find(const catalog_gatherer& gatherer,
+                                                const sub_table_key& key);
+
 // The SDT sub-table that describes the transport stream: a complete one before an incomplete
 // one, the actual before the other; nullptr when no section of one was taken.
 const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gatherer,
@@ -50,7 +68,14 @@ const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gath
 // for, a NIT other of a network without a NIT actual.
 bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer, const gathered_sub_table& table);
 
-// True when every chosen NIT sub-table (of the recording being gathered alone, with
-// this_recording) is complete, every transport stream they list has a complete SDT, and there is
-// a NIT actual and, when asked for, a NIT other among them.
+// True when a NIT other is asked for and a network that announces another one (the two 110
+// degrees CS networks announce each other) has a NIT actual, in the recording being gathered
+// alone with this_recording, while no chosen NIT of the other network was met (in that
+// recording or settled before, with this_recording).
+bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this_recording);
+
+// True when every chosen NIT sub-table is complete, every transport stream they list has a
+// complete SDT, there is a NIT actual, and no NIT other is owed. With this_recording, of the
+// NITs the recording being gathered met, each of them and of the SDTs settled: a new version met
+// is waited for.
 bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording);

@@ -21,7 +21,9 @@ struct catalog_missing_sdt {
 
 struct catalog_missing {
     bool nit_actual = false; // no section of a NIT actual was taken
-    bool nit_other = false;  // NIT other was asked for and no section of one was taken
+    // A NIT other was asked for, and the 110 degrees CS network of a NIT actual has no NIT of
+    // the network it announces.
+    bool nit_other = false;
     std::vector<catalog_missing_section> nit_sections;
     std::vector<catalog_missing_sdt> sdts;
     std::vector<catalog_missing_section> sdt_sections;

@@ -4,6 +4,8 @@
 #include "text/arib_utf8.h"
 
 struct catalog_options {
-    bool nit_other = false;      // gather the NIT of other networks (table_id 0x41) as well
+    // Gather the NIT of other networks (table_id 0x41) as well; a 110 degrees CS recording then
+    // waits for the one its network announces, and every one met is awaited whole.
+    bool nit_other = false;
     arib_utf8_options text = {}; // how names are converted to UTF-8
 };

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int32_t bs_network_id = 4;
-constexpr int32_t cs_110_network_ids[] = {6, 7};
-
 // Channel 13's centre, 473 + 1/7 MHz, and the 6 MHz raster, in units of 1/7 MHz.
 constexpr int32_t uhf_first_channel = 13;
 constexpr int32_t uhf_last_channel = 62;
@@ -38,12 +35,12 @@ network_kind network_kind_of(int32_t network_id, delivery_presence delivery) {
     return network_kind::unknown;
 }
 
-std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id) {
+std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id,
+                                 int32_t relative_ts_number) {
     char id[16];
     const int32_t transponder = transponder_number(transport_stream_id);
     if (kind == network_kind::bs) {
-        std::snprintf(id, sizeof id, "BS%02d_%d", transponder,
-                      relative_stream_number(transport_stream_id));
+        std::snprintf(id, sizeof id, "BS%02d_%d", transponder, relative_ts_number);
         return id;
     }
     if (kind == network_kind::cs_110) {

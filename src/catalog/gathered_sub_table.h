@@ -1,26 +1,66 @@
-// One sub-table as gathered: the bytes of each of its sections of one version taken so far.
+// One sub-table as gathered: the version the catalogue is built from and, while that one is
+// complete, a newer one being gathered to replace it.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "catalog/sub_table_key.h"
 #include "ts/byte_view.h"
 
-struct gathered_sub_table {
-    int32_t table_id;
-    int32_t table_id_extension;
-    int32_t original_network_id; // of an SDT; -1 for a NIT
-    int32_t version_number;
-    int32_t last_section_number;
-    std::vector<std::vector<uint8_t>> sections; // by section_number; empty until taken
-    int32_t sections_taken;
-    bool in_recording; // one of its sections was met in the recording being gathered
+// One section of a version as taken, CRC_32 included.
+struct gathered_section {
+    int32_t section_number;
+    std::vector<uint8_t> bytes;
 };
 
-// True when every section 0 to last_section_number has been taken.
+// The sections of one version_number and last_section_number taken so far.
+struct gathered_version {
+    int32_t version_number = -1; // -1: no section taken
+    int32_t last_section_number = -1;
+    // Only the sections taken, by section_number: what is kept grows with what was broadcast,
+    // not with the 256 numbers a section count allows.
+    std::vector<gathered_section> sections;
+};
+
+// What a sub-table adds to the gatherer's counts for the verdict of the recording being
+// gathered; kept so that it can be taken back when the sub-table changes.
+struct gathered_counts {
+    bool nit_actual = false;  // a chosen NIT actual met in the recording
+    bool unsettled = false;   // a chosen NIT met in the recording, not settled
+    bool listing = false;     // a settled chosen NIT met in the recording: its streams are owed
+    bool settled_sdt = false; // a settled SDT
+    friend bool operator==(const gathered_counts&, const gathered_counts&) = default;
+};
+
+struct gathered_sub_table {
+    sub_table_key key;
+    gathered_version standing; // the version the catalogue is built from
+    // A version other than a complete standing one's, taken while it is not complete yet: it
+    // replaces standing once complete, so that a recording cut short after a version change
+    // keeps what an earlier one gathered whole. Empty (version -1) when there is none.
+    gathered_version pending;
+    uint64_t recording =
+        0; // the number (from 1) of the last recording that met one of its sections
+    gathered_counts counted;
+};
+
+// True when every section 0 to last_section_number of the version has been taken.
+inline bool gathered_version_complete(const gathered_version& version) {
+    return version.version_number >= 0 &&
+           version.sections.size() == static_cast<size_t>(version.last_section_number) + 1;
+}
+
+// True when the sub-table's standing version is complete.
 inline bool gathered_sub_table_complete(const gathered_sub_table& table) {
-    return table.sections_taken == table.last_section_number + 1;
+    return gathered_version_complete(table.standing);
+}
+
+// True when the standing version is complete and no newer one is being gathered: a scan that
+// has met a new version waits for it.
+inline bool gathered_sub_table_settled(const gathered_sub_table& table) {
+    return gathered_sub_table_complete(table) && table.pending.version_number < 0;
 }
 
 // A taken section for the walks, without its CRC_32: it was checked, and is no part of any loop,

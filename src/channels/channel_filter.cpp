@@ -57,34 +57,39 @@ channel_filter channel_filter_of(const channels_options& options) {
     return filter;
 }
 
-catalog channels_filter(const catalog& listed, const channel_filter& filter) {
-    catalog out;
-    out.complete = listed.complete;
-    out.missing = listed.missing;
-    out.statistics = listed.statistics;
-    out.recordings = listed.recordings;
-    for (const catalog_network& network : listed.networks) {
+catalog channels_filter(catalog listed, const channel_filter& filter) {
+    // In place, each kept item moved down over the dropped ones: a copy would hold the
+    // catalogue twice.
+    size_t kept_networks = 0;
+    for (catalog_network& network : listed.networks) {
         if (!network_kept(network, filter)) {
             continue;
         }
-        catalog_network kept_network = network;
-        kept_network.transport_streams.clear();
-        for (const catalog_transport_stream& ts : network.transport_streams) {
-            catalog_transport_stream kept = ts;
-            kept.services.clear();
-            std::copy_if(ts.services.begin(), ts.services.end(), std::back_inserter(kept.services),
-                         [&filter](const catalog_service& s) { return service_kept(s, filter); });
-            const bool listed_stream = filter.per_channel
-                                           ? channel_worth_listing(kept, filter)
-                                           : !kept.services.empty() || ts.services.empty();
+        std::vector<catalog_transport_stream>& streams = network.transport_streams;
+        size_t kept_streams = 0;
+        for (catalog_transport_stream& ts : streams) {
+            const bool had_services = !ts.services.empty();
+            std::erase_if(ts.services,
+                          [&filter](const catalog_service& s) { return !service_kept(s, filter); });
+            const bool listed_stream = filter.per_channel ? channel_worth_listing(ts, filter)
+                                                          : !ts.services.empty() || !had_services;
             if (listed_stream) {
-                kept_network.transport_streams.push_back(std::move(kept));
+                if (&streams[kept_streams] != &ts) {
+                    streams[kept_streams] = std::move(ts);
+                }
+                ++kept_streams;
             }
         }
-        if (kept_network.transport_streams.empty() && !network.transport_streams.empty()) {
+        const bool had_streams = !streams.empty();
+        streams.resize(kept_streams);
+        if (streams.empty() && had_streams) {
             continue;
         }
-        out.networks.push_back(std::move(kept_network));
+        if (&listed.networks[kept_networks] != &network) {
+            listed.networks[kept_networks] = std::move(network);
+        }
+        ++kept_networks;
     }
-    return out;
+    listed.networks.resize(kept_networks);
+    return listed;
 }

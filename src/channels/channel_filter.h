@@ -32,4 +32,4 @@ channel_filter channel_filter_of(const channels_options& options);
 // a transport stream stays only with a service kept, under free_only one that is not a data
 // service. Completeness, what is missing, the statistics and the recordings stay as they are:
 // they are about the recordings, not the listing.
-catalog channels_filter(const catalog& listed, const channel_filter& filter);
+catalog channels_filter(catalog listed, const channel_filter& filter);

@@ -257,6 +257,8 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         table_packets_report(err, path, outcomes.back().tables);
     }
     const catalog listed = channels_filter(catalog_build(gatherer), channel_filter_of(options));
+    // The sections gathered are not needed once built: the listing is written without them.
+    catalog_gatherer_init(gatherer, {});
     const int status = listed.complete ? channels_status_complete : channels_status_incomplete;
     if (!listed.complete && !options.quiet) {
         report_incomplete(err, outcomes, listed);

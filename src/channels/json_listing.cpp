@@ -51,7 +51,7 @@ json sub_table_json(const catalog_sub_table& table) {
         {"version_number", table.version_number},
         {"last_section_number", table.last_section_number},
         {"complete", table.complete},
-        {"missing_sections", table.missing_sections},
+        {"missing_sections", catalog_sub_table_missing(table)},
     };
 }
 
@@ -137,6 +137,8 @@ json transport_stream_json(const catalog_transport_stream& ts, channel_style sty
         {"in_nit", ts.in_nit},
         {"network_kind", network_kind_key(ts.kind)},
         {"channel_id", channel.empty() ? json(nullptr) : json(channel)},
+        {"relative_ts_number", number_or_null(ts.relative_ts_number)},
+        {"transport_stream_id_low_bits", number_or_null(ts.transport_stream_id_low_bits)},
         {"frequency_khz", number_or_null(ts.frequency_khz)},
         {"intermediate_frequency_khz", number_or_null(ts.intermediate_frequency_khz)},
         {"physical_channel", number_or_null(ts.physical_channel)},

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "catalog/catalog.h"
@@ -25,6 +26,9 @@ struct output_format {
 
 // Every format, the default (text) first.
 std::span<const output_format> output_formats();
+
+// The names of the formats for a message: "text, json, ... or dvbv5".
+std::string output_format_names();
 
 // The format that name or its alias names, or nullptr.
 const output_format* output_format_find(std::string_view name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -28,34 +29,39 @@ std::span<const uint8_t> first(const body& bytes, size_t count) {
 } // namespace
 
 TEST(catalog_descriptors, cable_delivery_needs_its_eleven_bytes) {
-    cable_delivery_system decoded{};
-    ASSERT_TRUE(cable_delivery_system_read(cable, decoded));
+    const std::optional<cable_delivery_system> read = cable_delivery_system_read(cable);
+    ASSERT_TRUE(read);
+    const cable_delivery_system& decoded = *read;
     EXPECT_EQ(decoded.frequency, 4050000);
     EXPECT_EQ(decoded.frame_type, 1);
     EXPECT_EQ(decoded.FEC_outer, 2);
     EXPECT_EQ(decoded.modulation, 5);
     EXPECT_EQ(decoded.symbol_rate, 52740);
     EXPECT_EQ(decoded.FEC_inner, 15);
-    EXPECT_FALSE(cable_delivery_system_read(first(cable, 10), decoded));
+    EXPECT_FALSE(cable_delivery_system_read(first(cable, 10)));
 }
 
 TEST(catalog_descriptors, terrestrial_delivery_takes_every_whole_frequency) {
-    terrestrial_delivery_system decoded{};
-    ASSERT_TRUE(terrestrial_delivery_system_read(terrestrial, decoded));
-    EXPECT_EQ(decoded.area_code, 0xAAC);
-    EXPECT_EQ(decoded.guard_interval, 2);
-    EXPECT_EQ(decoded.transmission_mode, 2);
-    EXPECT_EQ(decoded.frequencies, (std::vector<int32_t>{0x0E16, 0x0FBA}));
-    ASSERT_TRUE(terrestrial_delivery_system_read(first(terrestrial, 5), decoded));
-    EXPECT_EQ(decoded.frequencies, (std::vector<int32_t>{0x0E16})); // a lone byte is not one
-    ASSERT_TRUE(terrestrial_delivery_system_read(first(terrestrial, 2), decoded));
-    EXPECT_TRUE(decoded.frequencies.empty());
-    EXPECT_FALSE(terrestrial_delivery_system_read(first(terrestrial, 1), decoded));
+    std::optional<terrestrial_delivery_system> decoded =
+        terrestrial_delivery_system_read(terrestrial);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->area_code, 0xAAC);
+    EXPECT_EQ(decoded->guard_interval, 2);
+    EXPECT_EQ(decoded->transmission_mode, 2);
+    EXPECT_EQ(decoded->frequencies, (std::vector<int32_t>{0x0E16, 0x0FBA}));
+    decoded = terrestrial_delivery_system_read(first(terrestrial, 5));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frequencies, (std::vector<int32_t>{0x0E16})); // a lone byte is not one
+    decoded = terrestrial_delivery_system_read(first(terrestrial, 2));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->frequencies.empty());
+    EXPECT_FALSE(terrestrial_delivery_system_read(first(terrestrial, 1)));
 }
 
 TEST(catalog_descriptors, ts_information_refuses_a_body_that_ends_inside_its_loops) {
-    ts_information decoded{};
-    ASSERT_TRUE(ts_information_read(ts_info, {}, decoded));
+    const std::optional<ts_information> read = ts_information_read(ts_info, {});
+    ASSERT_TRUE(read);
+    const ts_information& decoded = *read;
     EXPECT_EQ(decoded.remote_control_key_id, 9);
     EXPECT_EQ(decoded.ts_name.bytes, (body{'N', 'M'}));
     ASSERT_EQ(decoded.transmission_types.size(), 2u);
@@ -63,14 +69,13 @@ TEST(catalog_descriptors, ts_information_refuses_a_body_that_ends_inside_its_loo
     EXPECT_EQ(decoded.transmission_types[0].service_ids, (std::vector<int32_t>{0x5C38, 0x5C39}));
     EXPECT_EQ(decoded.transmission_types[1].service_ids, (std::vector<int32_t>{0x5DB8}));
     for (const size_t cut : {size_t{13}, size_t{9}, size_t{3}, size_t{1}}) {
-        EXPECT_FALSE(ts_information_read(first(ts_info, cut), {}, decoded)) << cut;
+        EXPECT_FALSE(ts_information_read(first(ts_info, cut), {})) << cut;
     }
 }
 
 TEST(catalog_descriptors, service_list_takes_every_whole_entry) {
     const body list = {0x00, 0x65, 0x01, 0x00, 0x66, 0xC0, 0x00, 0x67};
-    std::vector<service_list_entry> entries;
-    service_list_read(list, entries);
+    const std::vector<service_list_entry> entries = service_list_read(list);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].service_id, 0x66);
     EXPECT_EQ(entries[1].service_type, 0xC0);
@@ -88,9 +93,6 @@ TEST(catalog_descriptors, partial_reception_takes_every_whole_service_id) {
         {{}, {}},
     };
     for (const case_t& c : cases) {
-        std::vector<int32_t> service_ids = {7}; // appended to
-        partial_reception_read(c.bytes, service_ids);
-        service_ids.erase(service_ids.begin());
-        EXPECT_EQ(service_ids, c.service_ids) << c.bytes.size();
+        EXPECT_EQ(partial_reception_read(c.bytes), c.service_ids) << c.bytes.size();
     }
 }

@@ -125,10 +125,10 @@ void render(std::ostream& out, const catalog_text& text) {
     out << " ]";
 }
 
-void render(std::ostream& out, const std::vector<int32_t>& values) {
+template <typename Number> void render(std::ostream& out, const std::vector<Number>& values) {
     out << '[';
-    for (const int32_t value : values) {
-        out << ' ' << value;
+    for (const Number value : values) {
+        out << ' ' << static_cast<int64_t>(value);
     }
     out << " ]";
 }
@@ -136,7 +136,7 @@ void render(std::ostream& out, const std::vector<int32_t>& values) {
 void render(std::ostream& out, const catalog_sub_table& table) {
     out << "table " << table.table_id << ' ' << table.table_id_extension << " version "
         << table.version_number << " last " << table.last_section_number << " missing ";
-    render(out, table.missing_sections);
+    render(out, catalog_sub_table_missing(table));
     out << " complete " << table.complete << '\n';
 }
 

@@ -28,10 +28,12 @@ sb::bytes joined(std::initializer_list<sb::bytes> parts) {
 
 // A NIT section of network_id listing the entries.
 sb::bytes nit(int table_id, int network_id, int section_number, int last_section_number,
-              std::vector<sb::nit_entry> entries, sb::bytes network_descriptors = {}) {
-    return sb::nit_section(network_id, entries,
-                           section_of(table_id, network_id, section_number, last_section_number),
-                           network_descriptors);
+              std::vector<sb::nit_entry> entries, sb::bytes network_descriptors = {},
+              int version_number = 0) {
+    return sb::nit_section(
+        network_id, entries,
+        section_of(table_id, network_id, section_number, last_section_number, version_number),
+        network_descriptors);
 }
 
 // An SDT section of transport_stream_id in network original_network_id with one named service
@@ -114,7 +116,8 @@ TEST(catalog_gatherer, gathers_every_section_and_stops_in_the_completing_packet)
     EXPECT_EQ(missing.original_network_id, bs);
     EXPECT_EQ(missing.section_number, 2);
     EXPECT_TRUE(cut.missing.nit_sections.empty() && cut.missing.sdts.empty());
-    EXPECT_EQ(cut.networks[0].transport_streams[0].sdt.missing_sections, (std::vector<int32_t>{2}));
+    EXPECT_EQ(catalog_sub_table_missing(cut.networks[0].transport_streams[0].sdt),
+              (std::vector<int32_t>{2}));
 
     // Without its second NIT section, that section is missing and the stream it lists unknown.
     const sb::bytes first_nit_only =
@@ -224,15 +227,69 @@ TEST(catalog_gatherer, nit_other_when_asked_for) {
     EXPECT_EQ(other.kind, network_kind::cs_110);
     EXPECT_EQ(other.transport_streams[0].channel_id, "CS2");
     EXPECT_EQ(service_ids(other.transport_streams[0]), (std::vector<int32_t>{601}));
+}
 
-    // Asked for and absent, the NIT other is missing.
-    const catalog none =
-        gather(stream_of({{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})},
-                          {service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}}),
-               result, {.nit_other = true});
-    EXPECT_FALSE(result.complete);
-    EXPECT_TRUE(none.missing.nit_other);
-    EXPECT_FALSE(none.missing.nit_actual);
+// Asked for, a NIT other is owed only where one is broadcast: each 110 degrees CS network
+// announces the other; BS, terrestrial and cable networks complete without one. A NIT other
+// that was met is owed whole, with the SDTs of its streams.
+TEST(catalog_gatherer, a_nit_other_is_owed_where_one_is_broadcast) {
+    struct row {
+        const char* what;
+        int network_id;
+        // NIT other and SDT sections, met before those of the NIT actual.
+        std::vector<std::pair<int, sb::bytes>> others;
+        bool complete;
+        bool nit_other_missing;
+    };
+    const int cs1 = 6;
+    const int cs2 = 7;
+    const row rows[] = {
+        {"BS alone", bs, {}, true, false},
+        {"terrestrial alone", 0x7FE0, {}, true, false},
+        {"CS alone", cs1, {}, false, true},
+        {"CS with its partner's NIT other",
+         cs1,
+         {{network_information_pid, nit(0x41, cs2, 0, 0, {{0x7040, cs2, {}}})},
+          {service_description_pid, sdt(0x46, cs2, 0x7040, 0, 0, {701})}},
+         true,
+         false},
+        {"the other CS with its partner's",
+         cs2,
+         {{network_information_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})},
+          {service_description_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         true,
+         false},
+        {"CS with a NIT other of a network it does not announce",
+         cs1,
+         {{network_information_pid, nit(0x41, bs, 0, 0, {{0x4010, bs, {}}})},
+          {service_description_pid, sdt(0x46, bs, 0x4010, 0, 0, {101})}},
+         false,
+         true},
+        {"BS with half a NIT other",
+         bs,
+         {{network_information_pid, nit(0x41, cs1, 0, 1, {{0x6020, cs1, {}}})},
+          {service_description_pid, sdt(0x46, cs1, 0x6020, 0, 0, {601})}},
+         false,
+         false},
+        {"BS with a NIT other whose stream has no SDT",
+         bs,
+         {{network_information_pid, nit(0x41, cs1, 0, 0, {{0x6020, cs1, {}}})}},
+         false,
+         false},
+    };
+    for (const row& r : rows) {
+        const int tsid = r.network_id == bs ? 0x4011 : r.network_id * 0x1000 + 0x10;
+        std::vector<std::pair<int, sb::bytes>> sections = r.others;
+        sections.emplace_back(network_information_pid,
+                              nit(0x40, r.network_id, 0, 0, {{tsid, r.network_id, {}}}));
+        sections.emplace_back(service_description_pid, sdt(0x42, r.network_id, tsid, 0, 0, {1}));
+        fed result;
+        const catalog built = gather(stream_of(sections), result, {.nit_other = true});
+        EXPECT_EQ(result.complete, r.complete) << r.what;
+        EXPECT_EQ(built.complete, r.complete) << r.what;
+        EXPECT_EQ(built.missing.nit_other, r.nit_other_missing) << r.what;
+        EXPECT_FALSE(built.missing.nit_actual) << r.what;
+    }
 }
 
 // A transport stream that no SDT describes keeps the services of the NIT's service list, and a
@@ -290,7 +347,7 @@ TEST(catalog_gatherer, a_recording_without_nit) {
     EXPECT_FALSE(first.in_nit);
     EXPECT_EQ(first.kind, network_kind::bs);
     EXPECT_EQ(first.channel_id, "BS01_0");
-    EXPECT_EQ(built.networks[0].transport_streams[1].sdt.missing_sections,
+    EXPECT_EQ(catalog_sub_table_missing(built.networks[0].transport_streams[1].sdt),
               (std::vector<int32_t>{1}));
     EXPECT_EQ(built.networks[1].transport_streams[0].channel_id, "CS2");
 }
@@ -374,4 +431,153 @@ TEST(catalog_gatherer, loops_end_where_the_crc_begins) {
     EXPECT_TRUE(result.complete);
     ASSERT_EQ(built.networks.size(), 1u);
     EXPECT_TRUE(service_ids(built.networks[0].transport_streams.at(0)).empty());
+}
+
+// Merging recordings made at different times: a newer version of a sub-table replaces a complete
+// older one only once it is complete itself; until then the older stands, and the recording that
+// met the newer one waits for it. The change is counted.
+TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
+    const std::pair<int, sb::bytes> nit_section = {
+        network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}})};
+    auto gatherer = gatherer_with();
+    EXPECT_TRUE(feed(*gatherer,
+                     stream_of({nit_section,
+                                {service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {101}, 0)},
+                                {service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {102}, 0)}}),
+                     "older")
+                    .complete);
+    EXPECT_FALSE(feed(*gatherer,
+                      stream_of({{service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)},
+                                 nit_section}),
+                      "newer, cut short")
+                     .complete);
+    const catalog kept = catalog_build(*gatherer);
+    EXPECT_TRUE(kept.complete);
+    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, false));
+    EXPECT_EQ(kept.recordings[1].statistics.version_changes, 1);
+    const catalog_transport_stream& old_stream = kept.networks.at(0).transport_streams.at(0);
+    EXPECT_EQ(old_stream.sdt.version_number, 0);
+    EXPECT_EQ(service_ids(old_stream), (std::vector<int32_t>{101, 102}));
+
+    EXPECT_TRUE(feed(*gatherer,
+                     stream_of({{service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)},
+                                nit_section}),
+                     "newer, the rest")
+                    .complete);
+    const catalog replaced = catalog_build(*gatherer);
+    EXPECT_TRUE(replaced.complete);
+    const catalog_transport_stream& new_stream = replaced.networks.at(0).transport_streams.at(0);
+    EXPECT_EQ(new_stream.sdt.version_number, 1);
+    EXPECT_EQ(service_ids(new_stream), (std::vector<int32_t>{201, 202}));
+}
+
+// The recording's verdict, kept up to date section by section, after each packet: a new NIT
+// version is waited for, then the SDTs of the streams it adds; an SDT being replaced holds the
+// verdict back unless another SDT of the stream is settled.
+TEST(catalog_gatherer, the_verdict_follows_every_section) {
+    const sb::bytes two = sdt(0x42, bs, 0x4012, 0, 1, {121});
+    const std::vector<std::pair<std::pair<int, sb::bytes>, bool>> steps = {
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}})}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 0, 0, {101})}, true},
+        {{network_information_pid,
+          nit(0x40, bs, 0, 1, {{0x4010, bs, {}}, {0x4011, bs, {}}}, {}, 1)},
+         false},
+        {{service_description_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})}, false},
+        {{network_information_pid, nit(0x40, bs, 1, 1, {{0x4012, bs, {}}}, {}, 1)}, false},
+        {{service_description_pid, two}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4012, 1, 1, {122})}, true},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 0, 1, {201}, 1)}, false},
+        {{service_description_pid, sdt(0x42, bs, 0x4010, 1, 1, {202}, 1)}, true},
+        {{service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {111})}, true},
+        {{service_description_pid, sdt(0x42, bs, 0x4011, 0, 1, {211}, 1)}, true},
+        {{service_description_pid, two}, true},
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4010, bs, {}}}, {}, 2)}, true},
+        {{network_information_pid, nit(0x40, bs, 0, 0, {{0x4013, bs, {}}}, {}, 3)}, false},
+    };
+    auto gatherer = gatherer_with();
+    catalog_gatherer_begin_recording(*gatherer, "steps");
+    sb::stream stream;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto& [section, complete] = steps[step];
+        const size_t from = stream.data.size();
+        stream.add_section(section.first, section.second);
+        bool verdict = false;
+        for (size_t at = from; at + 188 <= stream.data.size(); at += 188) {
+            const ts_packet packet =
+                ts_packet_parse(std::span<const uint8_t, 188>(stream.data.data() + at, 188));
+            verdict = catalog_gatherer_push(*gatherer, packet, ts_packet_checks{0, 0, 1});
+        }
+        EXPECT_EQ(verdict, complete) << "step " << step;
+        EXPECT_EQ(catalog_gatherer_complete(*gatherer, false), catalog_build(*gatherer).complete)
+            << "step " << step;
+    }
+    catalog_gatherer_end_recording(*gatherer, 188, 0, 0);
+    const catalog built = catalog_build(*gatherer);
+    ASSERT_EQ(built.missing.sdts.size(), 1u);
+    EXPECT_EQ(built.missing.sdts[0].transport_stream_id, 0x4013);
+}
+
+// A BS stream's channel id carries its rank on the transponder among the streams the NIT lists,
+// by bits 2 to 0 of the transport_stream_id; a NIT short of a section ranks over what it and the
+// SDTs gave, a complete one over its own streams alone. Other networks keep their ids.
+TEST(catalog_gatherer, bs_channel_ids_rank_the_streams_of_a_transponder) {
+    struct row {
+        const char* what;
+        int network_id;
+        std::vector<std::vector<int>> sections; // the transport_stream_ids of each NIT section
+        std::vector<std::pair<int, std::string>> ids;
+        std::vector<int> sdts = {}; // transport_stream_ids with an SDT actual section, too
+    };
+    const row rows[] = {
+        {"every slot", bs, {{0x4010, 0x4011, 0x4012}}, {{0x4011, "BS01_1"}, {0x4012, "BS01_2"}}},
+        {"the lowest slot vacated",
+         bs,
+         {{0x4012, 0x4011, 0x4031}},
+         {{0x4011, "BS01_0"}, {0x4012, "BS01_1"}, {0x4031, "BS03_0"}}},
+        {"a slot between vacated",
+         bs,
+         {{0x4010, 0x4013}, {0x4017}},
+         {{0x4010, "BS01_0"}, {0x4013, "BS01_1"}, {0x4017, "BS01_2"}}},
+        {"a NIT section not met", bs, {{0x4012}, {}}, {{0x4012, "BS01_0"}}},
+        {"a NIT section not met, a stream below known from its SDT",
+         bs,
+         {{0x4012}, {}},
+         {{0x4011, "BS01_0"}, {0x4012, "BS01_1"}},
+         {0x4011}},
+        {"an SDT of a stream that a complete NIT does not list",
+         bs,
+         {{0x4011, 0x4012}},
+         {{0x4010, "BS01_0"}, {0x4011, "BS01_0"}, {0x4012, "BS01_1"}},
+         {0x4010}},
+        {"110 degrees CS", 6, {{0x6021}}, {{0x6021, "CS2"}}},
+    };
+    for (const row& r : rows) {
+        std::vector<std::pair<int, sb::bytes>> sections;
+        const int last = static_cast<int>(r.sections.size()) - 1;
+        for (int number = 0; number <= last; ++number) {
+            std::vector<sb::nit_entry> entries;
+            for (const int tsid : r.sections[static_cast<size_t>(number)]) {
+                entries.push_back({tsid, r.network_id, {}});
+            }
+            if (!entries.empty()) {
+                sections.emplace_back(network_information_pid,
+                                      nit(0x40, r.network_id, number, last, entries));
+            }
+        }
+        for (const int tsid : r.sdts) {
+            sections.emplace_back(service_description_pid,
+                                  sdt(0x42, r.network_id, tsid, 0, 0, {1}));
+        }
+        fed result;
+        const catalog built = gather(stream_of(sections), result);
+        for (const auto& [tsid, channel_id] : r.ids) {
+            const catalog_transport_stream* stream = find_stream(built, r.network_id, tsid);
+            ASSERT_NE(stream, nullptr) << r.what;
+            EXPECT_EQ(stream->channel_id, channel_id) << r.what << ' ' << tsid;
+            EXPECT_EQ(stream->relative_ts_number, r.network_id == bs ? channel_id.back() - '0' : -1)
+                << r.what << ' ' << tsid;
+            EXPECT_EQ(stream->transport_stream_id_low_bits, r.network_id == bs ? tsid & 7 : -1)
+                << r.what << ' ' << tsid;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // descriptors, derived channels, and names checked against libaribb24.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,4 +153,43 @@ TEST(catalog_samples, bs_nit_without_sdt_lists_every_transport_stream) {
     EXPECT_EQ(first->frequency_khz, 11727480);
     EXPECT_EQ(first->intermediate_frequency_khz, 1049480);
     EXPECT_EQ(first->services.size(), 7u);
+}
+
+// Tuners count a transponder's streams 0, 1, 2 ... without gaps; in the real capture four streams
+// keep bits 2 to 0 of a slot vacated below them, and their channel ids follow the tuners' count.
+TEST(catalog_samples, bs_channel_ids_count_the_slots_as_tuners_do) {
+    const catalog built = catalog_of({"bs-nit-26ts.ts"});
+    const std::map<int32_t, std::string> moved = {
+        {16625, "BS15_0"}, {16626, "BS15_1"}, {18097, "BS11_0"}, {18098, "BS11_1"}};
+    ASSERT_EQ(built.networks.size(), 1u);
+    ASSERT_EQ(built.networks[0].transport_streams.size(), 26u);
+    for (const catalog_transport_stream& stream : built.networks[0].transport_streams) {
+        const int32_t tsid = stream.transport_stream_id;
+        EXPECT_EQ(stream.transport_stream_id_low_bits, tsid & 7) << tsid;
+        const auto found = moved.find(tsid);
+        if (found != moved.end()) {
+            EXPECT_EQ(stream.channel_id, found->second) << tsid;
+            EXPECT_EQ(stream.relative_ts_number, (tsid & 7) - 1) << tsid;
+            continue;
+        }
+        char unchanged[16];
+        std::snprintf(unchanged, sizeof unchanged, "BS%02d_%d", tsid >> 4 & 0x1F, tsid & 7);
+        EXPECT_EQ(stream.channel_id, unchanged) << tsid;
+        EXPECT_EQ(stream.relative_ts_number, tsid & 7) << tsid;
+    }
+}
+
+// Terrestrial and cable networks broadcast no NIT other that a recording should wait for: asked
+// for the other networks, each real recording completes as it does without, in the same packet.
+TEST(catalog_samples, other_networks_asked_for_keep_terrestrial_and_cable_recordings_complete) {
+    for (const char* name : {"isdbt-nit-sdt-six-services.ts", "isdbt-nit-sdt-three-services.ts",
+                             "cable-nit-sdt-no-service-descriptor.ts"}) {
+        auto without = gatherer_with();
+        auto with = gatherer_with({.nit_other = true});
+        const fed alone = feed(*without, sample(name), name);
+        const fed all = feed(*with, sample(name), name);
+        EXPECT_TRUE(all.complete) << name;
+        EXPECT_EQ(all.packets, alone.packets) << name;
+        EXPECT_EQ(catalog_build(*with).complete, catalog_build(*without).complete) << name;
+    }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "si/si_values.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ TEST(catalog_values, satellite_channel_ids) {
         {network_kind::other_satellite, 0x4010, ""}, {network_kind::terrestrial, 0x7FE0, ""},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(satellite_channel_id(r.kind, r.transport_stream_id), r.channel_id)
+        EXPECT_EQ(satellite_channel_id(r.kind, r.transport_stream_id,
+                                       relative_stream_number(r.transport_stream_id)),
+                  r.channel_id)
             << r.transport_stream_id;
     }
 }

@@ -164,7 +164,7 @@ void expect_sub_table(const json& object, const catalog_sub_table& table) {
     EXPECT_EQ(object["version_number"], table.version_number);
     EXPECT_EQ(object["last_section_number"], table.last_section_number);
     EXPECT_EQ(object["complete"], table.complete);
-    EXPECT_EQ(object["missing_sections"], json(table.missing_sections));
+    EXPECT_EQ(object["missing_sections"], json(catalog_sub_table_missing(table)));
 }
 
 void expect_service(const json& object, const catalog_service& service) {
@@ -189,12 +189,14 @@ void expect_service(const json& object, const catalog_service& service) {
 
 void expect_transport_stream(const json& object, const catalog_transport_stream& ts) {
     SCOPED_TRACE(ts.transport_stream_id);
-    EXPECT_EQ(object.size(), 14u);
+    EXPECT_EQ(object.size(), 16u);
     EXPECT_EQ(object["transport_stream_id"], ts.transport_stream_id);
     EXPECT_EQ(object["original_network_id"], ts.original_network_id);
     EXPECT_EQ(object["in_nit"], ts.in_nit);
     EXPECT_EQ(object["network_kind"], network_kind_key(ts.kind));
     EXPECT_EQ(object["channel_id"], ts.channel_id.empty() ? json(nullptr) : json(ts.channel_id));
+    EXPECT_EQ(object["relative_ts_number"], or_null(ts.relative_ts_number));
+    EXPECT_EQ(object["transport_stream_id_low_bits"], or_null(ts.transport_stream_id_low_bits));
     EXPECT_EQ(object["frequency_khz"], or_null(ts.frequency_khz));
     EXPECT_EQ(object["intermediate_frequency_khz"], or_null(ts.intermediate_frequency_khz));
     EXPECT_EQ(object["physical_channel"], or_null(ts.physical_channel));
