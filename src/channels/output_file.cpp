@@ -48,6 +48,27 @@ bool write_and_close(int fd, std::string_view data, bool to_disk) {
     return written && closed;
 }
 
+// The name that path's chain of symbolic links ends in, path itself when it is none: for a link
+// to a file not made yet, where that file is to be made.
+std::string link_destination(const std::string& path) {
+    std::string name = path;
+    // As many links as the kernel follows in one lookup (MAXSYMLINKS): a loop ends there.
+    for (int links = 0; links < 40; ++links) {
+        struct stat status {};
+        if (lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            break;
+        }
+        std::vector<char> text(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+        const ssize_t length = readlink(name.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<size_t>(length) >= text.size()) {
+            break;
+        }
+        const std::string points_to(text.data(), static_cast<size_t>(length));
+        name = points_to.front() == '/' ? points_to : directory_of(name) + "/" + points_to;
+    }
+    return name;
+}
+
 // Writes data into the existing non-regular file path (a device, a FIFO), which no rename can
 // replace.
 std::string write_in_place(const std::string& path, std::string_view data) {
@@ -105,6 +126,9 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
             target = resolved;
             std::free(resolved);
         }
+    } else {
+        // A link to a file not made yet: the file is made where it points, and the link stays.
+        target = link_destination(path);
     }
     const size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

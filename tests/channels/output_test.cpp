@@ -342,6 +342,12 @@ TEST(channels_output, follows_a_symbolic_link_and_writes_a_device_in_place) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(sb::read_file(target), run_channels({"-f", "channels", complete}).out);
     EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"channels.yml", "real.yml"}));
+    // A link to a file not made yet: the file is made where it points, and the link stays.
+    const std::string dangling = dir + "/dangling.yml";
+    ASSERT_EQ(symlink("made.yml", dangling.c_str()), 0);
+    EXPECT_EQ(run_channels({"-f", "channels", "-o", dangling, complete}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(sb::read_file(dir + "/made.yml"), sb::read_file(target));
 
     const channels_outcome device = run_channels({"-o", "/dev/null", complete});
     EXPECT_EQ(device.status, 0);
