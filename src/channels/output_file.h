@@ -12,8 +12,8 @@
 // Writes data to path through a temporary file in path's directory (mkstemp, fsync, rename),
 // keeping the mode and, where allowed, the owner of the file path names, or 0644 less the umask
 // for a new one; a symbolic link is followed (to a file not made yet too), a device or FIFO
-// written in place. Returns an
-// empty string when data is in place, else why not, path then being as it was.
+// written in place. Returns an empty string when data is in place, else why not, path then
+// being as it was.
 std::string output_file_replace(const std::string& path, std::string_view data);
 
 // Ends a run whose listing print writes for options.output, true when it holds an entry: that
