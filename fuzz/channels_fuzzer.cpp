@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     catalog listed = catalog_build(gatherer);
     if ((data[0] & 64) != 0) {
         listed = channels_filter(listed, {service_type_set_broadcast(), true, {}, true});
-        (void)channel_listing_empty(listed, *output_format_find("mirakurun"));
     }
     // Every format of the table, in both channel styles and both forms of the channel lists.
     for (const output_format& format : output_formats()) {

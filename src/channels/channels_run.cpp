@@ -239,8 +239,8 @@ channels_print_options channels_printer_options(const channels_options& options)
     return out;
 }
 
-void channels_print(const catalog& listed, const channels_options& options, FILE* out) {
-    options.format->print(listed, channels_printer_options(options), out);
+bool channels_print(const catalog& listed, const channels_options& options, FILE* out) {
+    return options.format->print(listed, channels_printer_options(options), out);
 }
 
 int channels_run(const channels_options& options, FILE* out, FILE* err) {
@@ -275,8 +275,7 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     }
     if (!options.output.empty()) {
         return output_file_finish(
-            options, status, channel_listing_empty(listed, *options.format),
-            [&](FILE* to) { channels_print(listed, options, to); }, err);
+            options, status, [&](FILE* to) { return channels_print(listed, options, to); }, err);
     }
     channels_print(listed, options, out);
     return status;

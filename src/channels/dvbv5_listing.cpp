@@ -77,7 +77,7 @@ bool put_entry(FILE* out, bool first, const std::string& name, const catalog_tra
 
 } // namespace
 
-void dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     std::vector<std::string> written;
     for (const catalog_network& network : listed.networks) {
         for (const catalog_transport_stream& ts : network.transport_streams) {
@@ -97,4 +97,5 @@ void dvbv5_listing_print(const catalog& listed, const channels_print_options& op
             }
         }
     }
+    return !written.empty();
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 
 #include "channels/listing_words.h"
@@ -219,10 +220,13 @@ json recording_json(const catalog_recording& recording) {
 
 } // namespace
 
-void json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     json networks = json::array();
+    bool any = false;
     for (const catalog_network& network : listed.networks) {
         networks.push_back(network_json(network, options.style));
+        any = any || std::any_of(network.transport_streams.begin(), network.transport_streams.end(),
+                                 [](const auto& ts) { return !ts.services.empty(); });
     }
     json recordings = json::array();
     uint64_t bytes = 0;
@@ -249,4 +253,5 @@ void json_listing_print(const catalog& listed, const channels_print_options& opt
     const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
+    return any;
 }

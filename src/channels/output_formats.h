@@ -16,9 +16,10 @@ struct output_format {
     const char* alias; // another name the option takes, or nullptr
     const char* description;
     const char* file_name;
-    void (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
-    // A configuration of tuner software: without --types it keeps television and radio, and a
-    // listing with no service a tuner can tune by channel id is empty.
+    // Writes the listing; true when it holds an entry (a service, or in a format of channels a
+    // channel), so that a listing without one never replaces a file.
+    bool (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
+    // A configuration of tuner software: without --types it keeps television and radio.
     bool for_tuners;
     bool per_channel; // one entry per transport stream (channel) rather than per service
 };

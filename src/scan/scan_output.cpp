@@ -5,7 +5,6 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "channels/channel_filter.h"
 #include "channels/json_listing.h"
 #include "channels/output_file.h"
 #include "channels/output_formats.h"
@@ -15,16 +14,16 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The JSON listing with a "relays" member behind the printer's own: the channels a terrestrial
-// network was also received on, and the transport errors each had.
-void print_json_with_relays(const catalog& listed, const std::vector<scan_relay>& relays,
+// network was also received on, and the transport errors each had. True when it lists a service.
+bool print_json_with_relays(const catalog& listed, const std::vector<scan_relay>& relays,
                             const channels_print_options& options, FILE* out) {
     char* text = nullptr;
     size_t size = 0;
     FILE* memory = open_memstream(&text, &size);
     if (memory == nullptr) {
-        return;
+        return false;
     }
-    json_listing_print(listed, options, memory);
+    const bool any = json_listing_print(listed, options, memory);
     std::fclose(memory);
     json document = json::parse(text, text + size, nullptr, false);
     std::free(text);
@@ -44,18 +43,21 @@ void print_json_with_relays(const catalog& listed, const std::vector<scan_relay>
     const std::string dumped = document.dump(2, ' ', false, json::error_handler_t::replace);
     std::fputs(dumped.c_str(), out);
     std::fputc('\n', out);
+    return any;
 }
 
-// The catalogue in format, in text; false when no memory stream could be opened.
+// The catalogue in format, in text, and in any whether it holds an entry; false when no memory
+// stream could be opened.
 bool print_to_string(const catalog& listed, const std::vector<scan_relay>& relays,
-                     const output_format& format, channel_style style, std::string& text) {
+                     const output_format& format, channel_style style, std::string& text,
+                     bool& any) {
     char* bytes = nullptr;
     size_t size = 0;
     FILE* memory = open_memstream(&bytes, &size);
     if (memory == nullptr) {
         return false;
     }
-    scan_output_print(listed, relays, format, style, memory);
+    any = scan_output_print(listed, relays, format, style, memory);
     std::fclose(memory);
     text.assign(bytes, size);
     std::free(bytes);
@@ -64,29 +66,29 @@ bool print_to_string(const catalog& listed, const std::vector<scan_relay>& relay
 
 } // namespace
 
-void scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
+bool scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
                        const output_format& format, channel_style style, FILE* out) {
     channels_print_options options;
     options.style = style;
     if (format.print == json_listing_print) {
-        print_json_with_relays(listed, relays, options, out);
-        return;
+        return print_json_with_relays(listed, relays, options, out);
     }
-    format.print(listed, options, out);
+    return format.print(listed, options, out);
 }
 
 bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
                            const std::string& directory, channel_style style, std::string& error) {
     for (const output_format& format : output_formats()) {
-        // A format that lists nothing of what was found (a channel list of kinds no tuner
-        // server tunes) would only replace a working file with an empty one.
-        if (channel_listing_empty(listed, format)) {
-            continue;
-        }
         std::string data;
-        if (!print_to_string(listed, relays, format, style, data)) {
+        bool any = false;
+        if (!print_to_string(listed, relays, format, style, data, any)) {
             error = std::strerror(errno);
             return false;
+        }
+        // A format that lists nothing of what was found (a channel list of kinds no tuner
+        // server tunes) would only replace a working file with an empty one.
+        if (!any) {
+            continue;
         }
         const std::string path = directory + "/" + format.file_name;
         if (std::string why = output_file_replace(path, data); !why.empty()) {

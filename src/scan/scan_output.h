@@ -19,8 +19,9 @@ struct scan_relay {
     std::vector<int64_t> other_errors;
 };
 
-// Writes the catalogue to out in format, channel ids in style; the JSON also lists relays.
-void scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
+// Writes the catalogue to out in format, channel ids in style; the JSON also lists relays. True
+// when the listing holds an entry of its format.
+bool scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
                        const output_format& format, channel_style style, FILE* out);
 
 // Writes every format of the table into directory under its file name, each through a temporary

@@ -12,6 +12,8 @@ namespace {
 
 // Bytes from a sync byte that a full run at the widest stride needs.
 constexpr size_t sync_run_span = static_cast<size_t>((packet_source_sync_run - 1) * 204 + 188);
+// The arrival time stamp before each packet of a 192-byte BDAV unit.
+constexpr size_t bdav_time_stamp_size = 192 - ts_packet_size;
 
 // Records err as the source's failure and ends its input.
 void fail(packet_source& source, int err) {
@@ -175,12 +177,12 @@ void refill(packet_source& source) {
 }
 
 // True when a run of sync bytes at stride starts at bytes[0], of packet_source_sync_run sync
-// bytes or of as many as whole packets fit into count bytes.
-bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride) {
+// bytes or, when short runs count, of as many as whole packets fit into count bytes.
+bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride, bool short_run) {
     for (int32_t k = 0; k < packet_source_sync_run; ++k) {
         const size_t at = static_cast<size_t>(k) * stride;
         if (at + ts_packet_size > count) {
-            return k > 0;
+            return short_run && k > 0;
         }
         if (bytes[at] != ts_sync_byte) {
             return false;
@@ -209,9 +211,15 @@ bool find_sync(packet_source& source) {
         // The size found before is tried first: near the end of the input a short run can fit
         // more than one stride, and the stream more likely goes on as it was.
         const std::array<int32_t, 4> sizes = {source.packet_size, 188, 192, 204};
+        // A short run near the end is a stream's own only where no garbage came first: at the
+        // input's start (behind a time stamp at most) or once a full run has fixed the framing.
+        // Anywhere else a lone 0x47 in the last bytes of a file that is no transport stream
+        // (an MP4) would be taken for a packet.
+        const bool short_run =
+            source.packet_size != 0 || source.skipped_bytes <= bdav_time_stamp_size;
         for (const int32_t size : sizes) {
-            if (size != 0 &&
-                sync_run_at(source.window + source.position, count, static_cast<size_t>(size))) {
+            if (size != 0 && sync_run_at(source.window + source.position, count,
+                                         static_cast<size_t>(size), short_run)) {
                 source.packet_size = size;
                 source.in_sync = true;
                 return true;

@@ -7,12 +7,13 @@
 // trying the strides 188, 192 and 204 in that order at each 0x47 it meets (after a loss of sync,
 // the size found before first); the first run found fixes packet_size and the position of the
 // next packet. Near the end of the input a run needs only as many sync bytes as whole packets
-// fit from the first on (one, when only one fits). Once in sync a packet is taken when its first
-// byte is 0x47; when it is not, the source has lost sync and looks for a new run, which is how
-// garbage, a damaged stretch and a change of packet size mid-file are passed over. The search
-// starts at the end of the last packet, so that the first packet of another size is not lost.
-// A packet is delivered when its 188 bytes are all there; a shorter tail is not. The bytes passed
-// over while looking for sync, and such a tail, are counted in skipped_bytes.
+// fit from the first on (one, when only one fits), where no garbage came before it: at the
+// input's start (behind a time stamp) or once the framing was found. Once in sync a packet is
+// taken when its first byte is 0x47; when it is not, the source has lost sync and looks for a
+// new run, which is how garbage, a damaged stretch and a change of packet size mid-file are passed
+// over. The search starts at the end of the last packet, so that the first packet of another size
+// is not lost. A packet is delivered when its 188 bytes are all there; a shorter tail is not. The
+// bytes passed over while looking for sync, and such a tail, are counted in skipped_bytes.
 //
 // Input. Every kind of input, regular files too, is read by read(2) into one buffer of
 // options.read_size bytes (packet_source_read_size by default), regular files with

@@ -589,6 +589,20 @@ TEST(packet_source, inputs_shorter_than_a_sync_run_deliver_their_whole_packets) 
         }
     }
     EXPECT_EQ(scan_bytes(sb::bytes(187, ts_sync_byte)).packets.size(), 0u);
+    // A file that is no transport stream, with a 0x47 among its last bytes: a short run counts
+    // only at the start or once the framing is known, never behind garbage.
+    for (const size_t tail : {188, 250, 391}) {
+        sb::bytes movie(4096 + tail, 0x20);
+        movie[4096] = ts_sync_byte;
+        EXPECT_EQ(scan_bytes(movie).packets.size(), 0u) << tail;
+    }
+    // Behind packets of a known size, the short run of the input's end is still taken.
+    const sb::bytes two = mixed_stream(2);
+    sb::bytes resumed = frame(mixed_stream(8), 188, 1, false);
+    resumed.insert(resumed.end(), 50, 0x20);
+    const sb::bytes tail = frame(two, 188, 1, false);
+    resumed.insert(resumed.end(), tail.begin(), tail.end());
+    EXPECT_EQ(scan_bytes(resumed).packets.size(), 10u);
     const scan empty = scan_bytes(sb::bytes{});
     EXPECT_EQ(empty.packets.size(), 0u);
     EXPECT_EQ(empty.packet_size, 0);
