@@ -67,12 +67,12 @@ std::set<std::string> installed_files() {
     return out;
 }
 
-// Builds the Debian package from the build's install rules into a fresh folder; its path, or
-// empty when cpack failed.
+// Builds the Debian package from the build's install rules into a fresh folder, as the build's
+// package target does (cpack with its own generator); its path, or empty when cpack failed.
 std::string debian_package() {
     const std::string dir = sb::temp_directory();
-    const sb::run_output pack = sb::run_program(
-        SATSI_CPACK, {"-G", "DEB", "--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
+    const sb::run_output pack =
+        sb::run_program(SATSI_CPACK, {"--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
     EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".deb") {
