@@ -224,8 +224,8 @@ void channels_options_print_help(FILE* out) {
                "      --version          print the version and exit\n"
                "\n"
                "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-               "error, and for a complete but empty list that -o did not write; 2 when the\n"
-               "input ended, or a bound was reached, before the list was complete.\n",
+               "error, a lack of memory, and a complete but empty list that -o did not write;\n"
+               "2 when the input ended, or a bound was reached, before the list was complete.\n",
                out);
 }
 
