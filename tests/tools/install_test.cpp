@@ -257,3 +257,23 @@ TEST(debian_package, binaries_are_hardened_and_stripped) {
         EXPECT_NE(elf.find(" .dynsym "), std::string::npos);
     }
 }
+
+TEST(debian_package, lintian_names_only_the_maintainer_without_a_mail_address) {
+    if (std::string(SATSI_LINTIAN).empty() || !SATSI_FORTIFIED) {
+        // Lintian rightly finds unfortified calls in the other builds.
+        GTEST_SKIP() << "lintian not found (Debian package lintian), or a build without "
+                        "fortified calls";
+    }
+    const std::string deb = debian_package();
+    ASSERT_FALSE(deb.empty());
+    const sb::run_output run = sb::run_program(SATSI_LINTIAN, {"--pedantic", "-E", "-I", deb});
+    // Every tag it reports, one a line as "E: satsi: tag ...", but the notice about root.
+    std::istringstream lines(run.out + run.err);
+    std::vector<std::string> tags;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 3 && line[1] == ':' && line[2] == ' ') {
+            tags.push_back(line.substr(0, line.find(' ', line.find(": ", 3) + 2)));
+        }
+    }
+    EXPECT_EQ(tags, std::vector<std::string>{"E: satsi: malformed-contact"}) << run.out << run.err;
+}
