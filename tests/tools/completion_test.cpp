@@ -150,8 +150,10 @@ TEST(bash_completion, an_option_taking_a_file_completes_files_without_running_th
                           test.line, test.words),
                   test.expected)
             << test.line;
+        // Only -f's values were asked for. The case is told by its words: the line holds the
+        // program's temporary path, which now and then holds "-f" as well.
         EXPECT_EQ(sb::read_file(completion_folder() + "/probed"),
-                  test.line.find("-f") != std::string::npos ? "--format=?\n" : "")
+                  test.words[1] == "-f" ? "--format=?\n" : "")
             << test.line;
     }
 }
