@@ -57,6 +57,7 @@ inline constexpr char message_invalid_value[] = "invalid value '%s' for %s (%s)"
 inline constexpr char message_requires_argument[] = "option '%s' requires an argument";
 inline constexpr char message_requires_argument_short[] = "option requires an argument -- '%c'";
 inline constexpr char message_unrecognized_option[] = "unrecognized option '%s'";
+inline constexpr char message_ambiguous_option[] = "option '%s' is ambiguous; possibilities: %s";
 inline constexpr char message_no_argument_allowed[] = "option '%s' doesn't allow an argument";
 inline constexpr char message_invalid_option[] = "invalid option -- '%c'";
 
@@ -96,6 +97,7 @@ inline constexpr const char* channels_messages[] = {
     message_requires_argument,
     message_requires_argument_short,
     message_unrecognized_option,
+    message_ambiguous_option,
     message_no_argument_allowed,
     message_invalid_option,
 };

@@ -114,6 +114,24 @@ std::string missing_argument(std::string_view word, int code) {
 // value). word is the argument last read.
 std::string refused_option(std::string_view word, int code) {
     if (code == 0) {
+        // getopt_long refuses a prefix of several long options as it refuses an unknown one;
+        // the message tells them apart, as getopt_long's own does.
+        std::string possibilities;
+        const std::string_view name =
+            word.substr(0, 2) == "--" ? word.substr(2, word.find('=') - 2) : "";
+        if (!name.empty()) { // "--=x" abbreviates nothing
+            for (const option& entry : long_options) {
+                if (entry.name != nullptr &&
+                    std::string_view(entry.name).substr(0, name.size()) == name) {
+                    possibilities +=
+                        std::string(possibilities.empty() ? "" : " ") + "'--" + entry.name + "'";
+                }
+            }
+        }
+        if (possibilities.find(' ') != std::string::npos) {
+            return channels_message_text(message_ambiguous_option, std::string(word).c_str(),
+                                         possibilities.c_str());
+        }
         return channels_message_text(message_unrecognized_option, std::string(word).c_str());
     }
     const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;

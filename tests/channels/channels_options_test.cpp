@@ -205,6 +205,10 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
         {{"a", "--timeout"}, "option '--timeout' requires an argument"},
         {{"a", "-f"}, "option requires an argument -- 'f'"},
         {{"--colour", "a"}, "unrecognized option '--colour'"},
+        // A prefix of several options, which getopt_long refuses as it refuses an unknown one.
+        {{"--f=json", "a"},
+         "option '--f=json' is ambiguous; possibilities: '--format' '--free-only'"},
+        {{"--p", "a"}, "option '--p' is ambiguous; possibilities: '--per-service' '--progress'"},
         {{"-x", "a"}, "invalid option -- 'x'"},
         {{"--quiet=yes", "a"}, "option '--quiet' doesn't allow an argument"},
         {{"--all-networks=1", "a"}, "option '--all-networks' doesn't allow an argument"},
