@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "channels/channels_messages.h"
+#include "channels/quoted_name.h"
 
 namespace {
 
@@ -97,16 +98,17 @@ std::string option_spelling(int code) {
 
 // The message for a value that the option does not take.
 std::string invalid_value(int code, const char* value, const char* expected) {
-    return channels_message_text(message_invalid_value, value, option_spelling(code).c_str(),
-                                 expected);
+    return channels_message_text(message_invalid_value, quoted_word(value).c_str(),
+                                 option_spelling(code).c_str(), expected);
 }
 
 // The message for an option given without its value; word is the argument that held it.
 std::string missing_argument(std::string_view word, int code) {
     if (word.substr(0, 2) == "--") {
-        return channels_message_text(message_requires_argument, std::string(word).c_str());
+        return channels_message_text(message_requires_argument, quoted_word(word).c_str());
     }
-    return channels_message_text(message_requires_argument_short, code);
+    return channels_message_text(message_requires_argument_short,
+                                 quoted_word(std::string(1, static_cast<char>(code))).c_str());
 }
 
 // The message for an option that getopt_long refused: unknown (code 0 for a long one, the
@@ -129,17 +131,18 @@ std::string refused_option(std::string_view word, int code) {
             }
         }
         if (possibilities.find(' ') != std::string::npos) {
-            return channels_message_text(message_ambiguous_option, std::string(word).c_str(),
+            return channels_message_text(message_ambiguous_option, quoted_word(word).c_str(),
                                          possibilities.c_str());
         }
-        return channels_message_text(message_unrecognized_option, std::string(word).c_str());
+        return channels_message_text(message_unrecognized_option, quoted_word(word).c_str());
     }
     const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;
     if (code >= 256 || known_short) {
         return channels_message_text(message_no_argument_allowed,
-                                     std::string(word.substr(0, word.find('='))).c_str());
+                                     quoted_word(word.substr(0, word.find('='))).c_str());
     }
-    return channels_message_text(message_invalid_option, code);
+    return channels_message_text(message_invalid_option,
+                                 quoted_word(std::string(1, static_cast<char>(code))).c_str());
 }
 
 } // namespace
