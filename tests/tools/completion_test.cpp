@@ -207,17 +207,17 @@ TEST(zsh_completion, every_file_parses_and_names_its_command) {
 
 TEST(zsh_completion, satsi_channels_knows_every_short_option_of_its_help) {
     // zsh's _arguments reads only the long options from --help; each short one needs its own
-    // spec, such as '-o+[...]', or the word after it completes as a recording.
-    const std::string spec = sb::read_file(SATSI_COMPLETIONS_DIR "/zsh/_satsi-channels");
+    // line of _arguments, such as '-o+[...]', or the word after it completes as a recording.
+    const std::string completion = sb::read_file(SATSI_COMPLETIONS_DIR "/zsh/_satsi-channels");
     std::istringstream help(sb::run_program(SATSI_CHANNELS_BINARY, {"--help"}).out);
     int short_options = 0;
     for (std::string line; std::getline(help, line);) {
         if (line.size() > 5 && line.rfind("  -", 0) == 0 && line[4] == ',') {
             ++short_options;
             const std::string option = line.substr(2, 2);
-            EXPECT_TRUE(spec.find("'" + option + "[") != std::string::npos ||
-                        spec.find("'" + option + "+[") != std::string::npos ||
-                        spec.find(")" + option + "[") != std::string::npos)
+            EXPECT_TRUE(completion.find("'" + option + "[") != std::string::npos ||
+                        completion.find("'" + option + "+[") != std::string::npos ||
+                        completion.find(")" + option + "[") != std::string::npos)
                 << option;
         }
     }
