@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -168,12 +168,21 @@ void json_writer_numbers(json_writer& writer, std::string_view key,
                          const std::vector<int32_t>& numbers) {
     json_writer_key(writer, key);
     json_writer_open(writer, '[');
-    for (const int32_t number : numbers) {
-        json_writer_next(writer);
-        std::array<char, 16> digits{};
-        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-        writer.piece.append(digits.data(), written.ptr);
+    // Each number behind its separator, ",\n" and the indentation, written in place in room
+    // made for the longest: a number is at most 11 characters.
+    const std::string separator = ",\n" + std::string(json_writer_indent(writer), ' ');
+    const size_t start = writer.piece.size();
+    writer.piece.resize(start + numbers.size() * (separator.size() + 11));
+    char* place = writer.piece.data() + start;
+    char* const end = writer.piece.data() + writer.piece.size();
+    for (size_t index = 0; index < numbers.size(); ++index) {
+        const size_t skip = index == 0 ? 1 : 0;
+        place = std::copy(separator.begin() + static_cast<std::ptrdiff_t>(skip), separator.end(),
+                          place);
+        place = std::to_chars(place, end, numbers[index]).ptr;
     }
+    writer.piece.resize(static_cast<size_t>(place - writer.piece.data()));
+    writer.has_member.back() = !numbers.empty();
     json_writer_close(writer, ']');
 }
 
