@@ -8,15 +8,15 @@
 # Usage: bench/growth.sh BUILD_DIR [RUNS [FORMAT...]]
 #   BUILD_DIR: a release build with -DSATSI_BUILD_BENCH=ON (the script builds what it needs)
 #   RUNS: runs of each command, the median kept (default 3)
-#   FORMAT: the --format values to run satsi-channels with (default: text json, the listings
-#     that hold the most of the catalogue)
+#   FORMAT: the --format values to run satsi-channels with (default: every format; json and
+#     text print the most of the catalogue, the tuner formats merge its channels)
 set -euo pipefail
 
 usage="usage: bench/growth.sh BUILD_DIR [RUNS [FORMAT...]]"
 build_dir=$(cd "${1:?$usage}" && pwd)
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
-formats=(text json)
+formats=(text json tsv mirakurun mirakc edcb dvbv5)
 [ $# -eq 0 ] || formats=("$@")
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time"; exit 2; }
 cmake --build "$build_dir" --target satsi satsi-channels satsi_bench_hostile >/dev/null
@@ -41,7 +41,7 @@ files_of() {
 }
 
 status=0
-printf '%-16s %-6s %9s %9s %7s | %8s %8s %6s | %9s %9s %6s | %8s %8s\n' construction format \
+printf '%-16s %-9s %9s %9s %7s | %8s %8s %6s | %9s %9s %6s | %8s %8s\n' construction format \
   small_B large_B size× small_s large_s time× small_KiB large_KiB rss× cat_s satsi_s
 while IFS=$'\t' read -r name options small large; do
   [ "$options" = - ] && options=
@@ -62,7 +62,7 @@ while IFS=$'\t' read -r name options small large; do
     awk -v n="$name" -v f="$format" -v ss="$small_size" -v ls="$large_size" -v st="$small_time" \
       -v lt="$large_time" -v sr="$small_rss" -v lr="$large_rss" -v ct="$cat_time" \
       -v pt="$satsi_time" 'BEGIN {
-        printf "%-16s %-6s %9d %9d %7.2f | %8.2f %8.2f %6.2f | %9d %9d %6.2f | %8.2f %8.2f\n",
+        printf "%-16s %-9s %9d %9d %7.2f | %8.2f %8.2f %6.2f | %9d %9d %6.2f | %8.2f %8.2f\n",
           n, f, ss, ls, ls / ss, st, lt, (st > 0 ? lt / st : 0), sr, lr, lr / sr, ct, pt }'
     if ! awk -v ls="$large_size" -v lt="$large_time" -v lr="$large_rss" 'BEGIN {
         exit !(lt <= ls / 1e6 && lr * 1024 <= 64 * 1048576 + 64 * ls) }'; then
