@@ -1,8 +1,10 @@
-// A full scan with the packet source: every packet delivered, those of PIDs 0x0010 and 0x0011
-// pushed into a section_buffer each, the sections counted. "read" reads the file in 1 MiB
-// blocks, "map" through a read-only mapping.
-// Usage: satsi_bench_source FILE read|map
+// A full scan with the packet source, as the channel list makes it: "checked" takes the packets
+// of PIDs 0x0010 and 0x0011 by packet_source_next_checked, "all" takes every packet by
+// packet_source_next; both push those of the two PIDs into a section_buffer each and count the
+// sections. READ_SIZE sets the bytes of one read (default: the source's own).
+// Usage: satsi_bench_source FILE checked|all [READ_SIZE]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "psi/section_buffer.h"
@@ -25,15 +27,16 @@ unsigned long long gather(int32_t pid, section_buffer& buffer, const packet_sour
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool read = argc == 3 && std::strcmp(argv[2], "read") == 0;
-    const bool map = argc == 3 && std::strcmp(argv[2], "map") == 0;
-    if (!(read || map)) {
-        std::fprintf(stderr, "usage: %s FILE read|map\n", argc > 0 ? argv[0] : "source");
+    const bool checked = argc >= 3 && std::strcmp(argv[2], "checked") == 0;
+    const bool all = argc >= 3 && std::strcmp(argv[2], "all") == 0;
+    if (!(checked || all) || argc > 4) {
+        std::fprintf(stderr, "usage: %s FILE checked|all [READ_SIZE]\n",
+                     argc > 0 ? argv[0] : "source");
         return 2;
     }
     packet_source_options options;
     options.checked_pids = {0x0010, 0x0011};
-    options.allow_mapping = map;
+    options.read_size = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 0;
     packet_source source;
     if (!packet_source_open(source, argv[1], options)) {
         std::fprintf(stderr, "%s: %s\n", source.error.path.c_str(), source.error.message.c_str());
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     section_buffer_init(sdt_buffer);
     unsigned long long sections = 0;
     int32_t result = 0;
-    while ((result = packet_source_next(source)) == 1) {
+    while ((result = checked ? packet_source_next_checked(source) : packet_source_next(source)) ==
+           1) {
         sections += gather(0x0010, nit_buffer, source);
         sections += gather(0x0011, sdt_buffer, source);
     }

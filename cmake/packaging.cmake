@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 # Debian policy wants manual pages compressed; gzip -n keeps the bytes free of names and dates,
 # so that two builds give the same package.
-foreach(page satsi satsi-channels)
+foreach(page satsi satsi-channels satsi-scan)
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
@@ -14,7 +14,8 @@ foreach(page satsi satsi-channels)
   install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 add_custom_target(satsi_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/satsi.1.gz
-                                             ${PROJECT_BINARY_DIR}/satsi-channels.1.gz)
+                                             ${PROJECT_BINARY_DIR}/satsi-channels.1.gz
+                                             ${PROJECT_BINARY_DIR}/satsi-scan.1.gz)
 # The package's own changelog, compressed as Debian policy wants it; its first entry names the
 # package version (the project's, then CPACK_DEBIAN_PACKAGE_RELEASE).
 add_custom_command(
@@ -74,7 +75,9 @@ satellite delivery parameters (NIT), as labelled text or as a numeric channel
 table, and every transport stream's services (SDT) with their names in
 Shift_JIS. satsi-channels prints the whole channel catalogue of one or more
 recordings (BS, 110 degrees CS, terrestrial, cable) in UTF-8, as text, JSON,
-TSV or the YAML channel list of Linux tuner servers.")
+TSV or the configuration files of tuner software. satsi-scan finds every
+receivable channel through the user's own tuner commands and writes the same
+channel lists.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # A Debian revision makes the package non-native, which carries changelog.Debian.gz; it must

@@ -11,9 +11,9 @@
 #include "discarding_sink.h"
 
 // The first byte picks the options (bit 0 the other networks, bit 1 half-width names, bit 2
-// bracketed symbols, bit 3 reading by read(2) rather than a mapping, bit 4 recisdb's channel
-// ids, bit 5 the per-service channel lists, bit 6 the filters of --free-only and the default
-// types of a per-channel format); the rest is the recording, read as a file would be.
+// bracketed symbols, bit 3 reading in the least read size, bit 4 recisdb's channel ids, bit 5
+// the per-service channel lists, bit 6 the filters of --free-only and the default types of a
+// per-channel format); the rest is the recording, read as a file would be.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* const sink = discarding_sink_open();
     static const int fd = memfd_create("recording", MFD_CLOEXEC);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     packet_source_options source_options = channels_source_options(options);
-    source_options.allow_mapping = (data[0] & 8) == 0;
+    source_options.read_size = (data[0] & 8) == 0 ? 0 : packet_source_least_read_size;
     catalog_gatherer gatherer;
     catalog_gatherer_init(gatherer, channels_gatherer_options(options));
     catalog_gatherer_begin_recording(gatherer, "fuzz");
@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     catalog listed = catalog_build(gatherer);
     if ((data[0] & 64) != 0) {
         listed = channels_filter(listed, {service_type_set_broadcast(), true, {}, true});
-        (void)channel_listing_empty(listed, *output_format_find("mirakurun"));
     }
     // Every format of the table, in both channel styles and both forms of the channel lists.
     for (const output_format& format : output_formats()) {

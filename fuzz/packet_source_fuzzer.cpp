@@ -1,6 +1,6 @@
-// libFuzzer entry point for the packet source: one input in a memory file, read once through a
-// mapping and once by read(2), each packet offered to section buffers for the NIT and SDT PIDs.
-// Both ways must deliver the same packets with the same checks.
+// libFuzzer entry point for the packet source: one input in a memory file, read once in reads of
+// the default size and once in the least one, each packet offered to section buffers for the
+// NIT and SDT PIDs. Both ways must deliver the same packets with the same checks.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,12 +21,12 @@ struct scan_digest {
     uint64_t bytes_read = 0;
 };
 
-scan_digest scan(int fd, uint64_t max_bytes, bool allow_mapping) {
+scan_digest scan(int fd, uint64_t max_bytes, bool small_reads) {
     ::lseek(fd, 0, SEEK_SET);
     packet_source_options options;
     options.checked_pids = {0x0010, 0x0011};
     options.max_bytes = max_bytes;
-    options.allow_mapping = allow_mapping;
+    options.read_size = small_reads ? packet_source_least_read_size : 0;
     packet_source source;
     scan_digest digest;
     if (!packet_source_attach(source, fd, "memory file", options)) {
@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint64_t max_bytes = uint64_t{data[0]} * 61;
-    const scan_digest mapped = scan(fd, max_bytes, true);
-    const scan_digest read = scan(fd, max_bytes, false);
-    if (mapped.packets != read.packets || mapped.sum != read.sum ||
-        mapped.packet_size != read.packet_size || mapped.bytes_read != read.bytes_read) {
+    const scan_digest small = scan(fd, max_bytes, true);
+    const scan_digest large = scan(fd, max_bytes, false);
+    if (small.packets != large.packets || small.sum != large.sum ||
+        small.packet_size != large.packet_size || small.bytes_read != large.bytes_read) {
         __builtin_trap();
     }
     return 0;

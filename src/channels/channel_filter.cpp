@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "channels/tuner_channels.h"
-
 namespace {
 
 // True when filter keeps service.
@@ -40,19 +38,6 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
                filter.network_ids.end();
 }
 
-// True when the catalogue holds a service in a transport stream that tuner software can tune
-// by its channel id.
-bool any_tunable_service(const catalog& listed) {
-    for (const catalog_network& network : listed.networks) {
-        for (const catalog_transport_stream& ts : network.transport_streams) {
-            if (!ts.services.empty() && tuner_type(ts.kind) != nullptr && !ts.channel_id.empty()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 channel_filter channel_filter_of(const channels_options& options) {
@@ -64,7 +49,11 @@ channel_filter channel_filter_of(const channels_options& options) {
     }
     filter.free_only = options.free_only;
     filter.network_ids = options.network_ids;
-    filter.per_channel = options.format->per_channel;
+    // Mirakurun's list with --per-service has an entry per service, not per channel; mirakc's
+    // keeps one per channel and names its services.
+    const bool per_service_entries =
+        options.per_service && options.format == output_format_find("mirakurun");
+    filter.per_channel = options.format->per_channel && !per_service_entries;
     return filter;
 }
 
@@ -103,16 +92,4 @@ catalog channels_filter(catalog listed, const channel_filter& filter) {
     }
     listed.networks.resize(kept_networks);
     return listed;
-}
-
-bool channel_listing_empty(const catalog& listed, const output_format& format) {
-    if (format.for_tuners) {
-        return !any_tunable_service(listed);
-    }
-    return std::none_of(
-        listed.networks.begin(), listed.networks.end(), [](const catalog_network& network) {
-            return std::any_of(
-                network.transport_streams.begin(), network.transport_streams.end(),
-                [](const catalog_transport_stream& ts) { return !ts.services.empty(); });
-        });
 }

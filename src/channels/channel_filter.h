@@ -33,7 +33,3 @@ channel_filter channel_filter_of(const channels_options& options);
 // service. Completeness, what is missing, the statistics and the recordings stay as they are:
 // they are about the recordings, not the listing.
 catalog channels_filter(catalog listed, const channel_filter& filter);
-
-// True when the listing of format over listed would list no service, so that it must not
-// replace a working configuration.
-bool channel_listing_empty(const catalog& listed, const output_format& format);

@@ -29,7 +29,7 @@ bool print_per_service(const catalog& listed, const channels_print_options& opti
 
 } // namespace
 
-void channel_list_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool channel_list_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     bool any = false;
     if (options.per_service) {
         any = print_per_service(listed, options, out);
@@ -44,4 +44,5 @@ void channel_list_print(const catalog& listed, const channels_print_options& opt
     if (!any) {
         std::fputs("[]\n", out);
     }
+    return any;
 }

@@ -9,5 +9,5 @@
 #include "channels/channels_print_options.h"
 
 // Writes an entry for every channel (or chosen service) whose transport stream has a channel id
-// and a tuner type; a catalogue without one gives the empty list "[]".
-void channel_list_print(const catalog& listed, const channels_print_options& options, FILE* out);
+// and a tuner type; a catalogue without one gives the empty list "[]" and false.
+bool channel_list_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -63,17 +63,6 @@ int usage_error(FILE* err, const std::string& message) {
     return 1;
 }
 
-// The names of the formats for a message: "text, json, ... or dvbv5".
-std::string format_names() {
-    std::string out;
-    const std::span<const output_format> formats = output_formats();
-    for (size_t index = 0; index < formats.size(); ++index) {
-        out += index == 0 ? "" : index + 1 < formats.size() ? ", " : " or ";
-        out += formats[index].name;
-    }
-    return out;
-}
-
 // The symbol style that name names, or none.
 std::optional<arib_symbols> symbols_parse(std::string_view name) {
     if (name == "unicode") {
@@ -245,7 +234,7 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
             options.format = output_format_find(optarg);
             if (options.format == nullptr) {
                 result.status =
-                    usage_error(err, invalid_value(code, optarg, format_names().c_str()));
+                    usage_error(err, invalid_value(code, optarg, output_format_names().c_str()));
                 return result;
             }
             break;

@@ -203,12 +203,22 @@ packet_source_options channels_source_options(const channels_options& options) {
 }
 
 bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err) {
-    progress_line progress;
-    if (progress_err != nullptr) {
-        progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
-                            source.has_deadline ? std::optional(source.deadline) : std::nullopt);
-    }
     int32_t got = 0;
+    if (progress_err == nullptr) {
+        // The catalogue reads the NIT and SDT PIDs alone, which are the source's checked ones,
+        // and its section records are idle or gathering after each packet, so that a packet of
+        // another PID would change nothing: the source passes over those by their PID.
+        while ((got = packet_source_next_checked(source)) > 0) {
+            if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
+                break;
+            }
+        }
+        return got >= 0;
+    }
+    // The progress line needs a turn now and then whatever the PIDs, so every packet comes here.
+    progress_line progress;
+    progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
+                        source.has_deadline ? std::optional(source.deadline) : std::nullopt);
     while ((got = packet_source_next(source)) > 0) {
         if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
             break;
@@ -229,8 +239,8 @@ channels_print_options channels_printer_options(const channels_options& options)
     return out;
 }
 
-void channels_print(const catalog& listed, const channels_options& options, FILE* out) {
-    options.format->print(listed, channels_printer_options(options), out);
+bool channels_print(const catalog& listed, const channels_options& options, FILE* out) {
+    return options.format->print(listed, channels_printer_options(options), out);
 }
 
 int channels_run(const channels_options& options, FILE* out, FILE* err) {
@@ -265,8 +275,7 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     }
     if (!options.output.empty()) {
         return output_file_finish(
-            options, status, channel_listing_empty(listed, *options.format),
-            [&](FILE* to) { channels_print(listed, options, to); }, err);
+            options, status, [&](FILE* to) { return channels_print(listed, options, to); }, err);
     }
     channels_print(listed, options, out);
     return status;

@@ -26,8 +26,9 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FIL
 // What the printers are told of options.
 channels_print_options channels_printer_options(const channels_options& options);
 
-// Writes the catalogue to out in the format the options chose.
-void channels_print(const catalog& listed, const channels_options& options, FILE* out);
+// Writes the catalogue to out in the format the options chose; true when the listing holds an
+// entry.
+bool channels_print(const catalog& listed, const channels_options& options, FILE* out);
 
 // Reads every file of options into one catalogue and prints it to out; messages go to err.
 // Returns the exit status: 0 complete, 1 an open or read error (nothing printed), 2 incomplete.

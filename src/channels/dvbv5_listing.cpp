@@ -77,7 +77,7 @@ bool put_entry(FILE* out, bool first, const std::string& name, const catalog_tra
 
 } // namespace
 
-void dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     // The names written, each once: a set, as a crafted NIT may list many thousands.
     std::set<std::string> written;
     for (const catalog_network& network : listed.networks) {
@@ -98,4 +98,5 @@ void dvbv5_listing_print(const catalog& listed, const channels_print_options& op
             }
         }
     }
+    return !written.empty();
 }

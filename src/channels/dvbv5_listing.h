@@ -14,5 +14,5 @@
 // terrestrial (frequency in Hz, 6 MHz bandwidth, guard interval, mode), ISDBC for cable
 // (frequency in Hz, symbol rate, modulation). Each entry is named by the channel id in style,
 // "TS" and the transport_stream_id for a stream without one; a name already written is not
-// written again.
-void dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);
+// written again. True when it wrote an entry.
+bool dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -25,9 +25,10 @@ bool partial_reception(const catalog_transport_stream& ts, int32_t service_id) {
 
 } // namespace
 
-void edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     std::fputs("\xEF\xBB\xBF", out);
     const service_type_set television = service_type_set_television();
+    bool any = false;
     for (const catalog_network& network : listed.networks) {
         const std::string network_name =
             network.network_name ? field(network.network_name->text) : std::string();
@@ -43,7 +44,9 @@ void edcb_listing_print(const catalog& listed, const channels_print_options& opt
                              network_name.c_str(), ts.original_network_id, ts.transport_stream_id,
                              service.service_id, service.service_type,
                              partial_reception(ts, service.service_id) ? 1 : 0, flag, flag);
+                any = true;
             }
         }
     }
+    return any;
 }

@@ -11,4 +11,5 @@
 // service_name (for a service no SDT named, the channel id and service_id), network_name,
 // original_network_id, transport_stream_id, service_id, service_type, partial_flag (the one-segment
 // service of a terrestrial stream), epg_cap_flag and search_flag (both 1 for television services).
-void edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);
+// True when it wrote a line.
+bool edcb_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

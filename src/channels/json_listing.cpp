@@ -387,7 +387,7 @@ json recording_json(const catalog_recording& recording) {
 
 } // namespace
 
-void json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     uint64_t bytes = 0;
     uint64_t packets = 0;
     // The packet size of every recording, when they share one.
@@ -408,8 +408,11 @@ void json_listing_print(const catalog& listed, const channels_print_options& opt
     json_writer_member(writer, "version", json_listing_version);
     json_writer_key(writer, "networks");
     json_writer_open(writer, '[');
+    bool any = false;
     for (const catalog_network& network : listed.networks) {
         write_network(writer, network, options.style);
+        any = any || std::any_of(network.transport_streams.begin(), network.transport_streams.end(),
+                                 [](const auto& ts) { return !ts.services.empty(); });
     }
     json_writer_close(writer, ']');
     json_writer_member(writer, "complete", listed.complete);
@@ -418,4 +421,5 @@ void json_listing_print(const catalog& listed, const channels_print_options& opt
     json_writer_array(writer, "recordings", listed.recordings, recording_json);
     json_writer_close(writer, '}');
     std::fputc('\n', out);
+    return any;
 }

@@ -19,11 +19,11 @@ std::string flow_list(const std::vector<int32_t>& ids) {
 
 } // namespace
 
-void mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     const std::vector<tuner_channel> channels = tuner_channels(listed, options);
     if (channels.empty()) {
         std::fputs("channels: []\n", out);
-        return;
+        return false;
     }
     std::fputs("channels:\n", out);
     for (const tuner_channel& channel : channels) {
@@ -35,4 +35,5 @@ void mirakc_listing_print(const catalog& listed, const channels_print_options& o
             yaml_double_quoted(channel.channel).c_str(),
             flow_list(options.per_service ? channel.service_ids : std::vector<int32_t>{}).c_str());
     }
+    return true;
 }

@@ -10,5 +10,5 @@
 
 // Writes "channels:" and an entry for every channel whose transport stream has a channel id, a
 // tuner type and a chosen service; in the per-service form each entry's services name the
-// chosen ones, else the list is empty (every service mirakc finds).
-void mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);
+// chosen ones, else the list is empty (every service mirakc finds). True when it wrote an entry.
+bool mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

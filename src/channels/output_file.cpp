@@ -48,6 +48,27 @@ bool write_and_close(int fd, std::string_view data, bool to_disk) {
     return written && closed;
 }
 
+// The name that path's chain of symbolic links ends in, path itself when it is none: for a link
+// to a file not made yet, where that file is to be made.
+std::string link_destination(const std::string& path) {
+    std::string name = path;
+    // As many links as the kernel follows in one lookup (MAXSYMLINKS): a loop ends there.
+    for (int links = 0; links < 40; ++links) {
+        struct stat status {};
+        if (lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            break;
+        }
+        std::vector<char> text(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+        const ssize_t length = readlink(name.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<size_t>(length) >= text.size()) {
+            break;
+        }
+        const std::string points_to(text.data(), static_cast<size_t>(length));
+        name = points_to.front() == '/' ? points_to : directory_of(name) + "/" + points_to;
+    }
+    return name;
+}
+
 // Writes data into the existing non-regular file path (a device, a FIFO), which no rename can
 // replace.
 std::string write_in_place(const std::string& path, std::string_view data) {
@@ -105,6 +126,9 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
             target = resolved;
             std::free(resolved);
         }
+    } else {
+        // A link to a file not made yet: the file is made where it points, and the link stays.
+        target = link_destination(path);
     }
     const size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -140,8 +164,8 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
     return {};
 }
 
-int output_file_finish(const channels_options& options, int status, bool empty,
-                       const std::function<void(FILE*)>& print, FILE* err) {
+int output_file_finish(const channels_options& options, int status,
+                       const std::function<bool(FILE*)>& print, FILE* err) {
     const std::string& path = options.output;
     struct stat status_of_path {};
     const bool existed = lstat(path.c_str(), &status_of_path) == 0;
@@ -150,11 +174,6 @@ int output_file_finish(const channels_options& options, int status, bool empty,
         report_kept(err, path, existed, message_output_input);
         return channels_status_error;
     }
-    // An empty list first: it is what a wrong input gives, incomplete as well.
-    if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
-        report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
-        return status == channels_status_complete ? channels_status_error : status;
-    }
     char* listing = nullptr;
     size_t listing_size = 0;
     FILE* memory = open_memstream(&listing, &listing_size);
@@ -162,8 +181,22 @@ int output_file_finish(const channels_options& options, int status, bool empty,
         report_kept(err, path, existed, std::strerror(errno));
         return channels_status_error;
     }
-    print(memory);
-    std::fclose(memory);
+    // Whether the listing is empty is the printer's to say: what one format lists (a cable
+    // channel in libdvbv5's file) another leaves out (Mirakurun's).
+    const bool empty = !print(memory);
+    // The stream grows by realloc, which no new-handler watches: a listing cut short by a
+    // failed growth must not replace the file.
+    if (std::fclose(memory) != 0) {
+        std::free(listing);
+        report_kept(err, path, existed, std::strerror(errno));
+        return channels_status_error;
+    }
+    // An empty list first: it is what a wrong input gives, incomplete as well.
+    if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
+        std::free(listing);
+        report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
+        return status == channels_status_complete ? channels_status_error : status;
+    }
     const std::string why = output_file_replace(path, std::string_view(listing, listing_size));
     std::free(listing);
     if (!why.empty()) {

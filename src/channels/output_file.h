@@ -11,13 +11,15 @@
 
 // Writes data to path through a temporary file in path's directory (mkstemp, fsync, rename),
 // keeping the mode and, where allowed, the owner of the file path names, or 0644 less the umask
-// for a new one; a symbolic link is followed, a device or FIFO written in place. Returns an
-// empty string when data is in place, else why not, path then being as it was.
+// for a new one; a symbolic link is followed (to a file not made yet too), a device or FIFO
+// written in place. Returns an empty string when data is in place, else why not, path then
+// being as it was.
 std::string output_file_replace(const std::string& path, std::string_view data);
 
-// Ends a run whose listing print writes for options.output: that file is replaced when the list
-// is not empty and status is complete, or incomplete with allow_incomplete; otherwise, and when
-// it is one of the inputs, it stays as it was and err says why. Returns the run's exit status:
-// status, or the error status when the list was empty though complete or the writing failed.
-int output_file_finish(const channels_options& options, int status, bool empty,
-                       const std::function<void(FILE*)>& print, FILE* err);
+// Ends a run whose listing print writes for options.output, true when it holds an entry: that
+// file is replaced when the listing has one and status is complete, or incomplete with
+// allow_incomplete; otherwise, and when it is one of the inputs, it stays as it was and err says
+// why. Returns the run's exit status: status, or the error status when the list was empty though
+// complete or the writing failed.
+int output_file_finish(const channels_options& options, int status,
+                       const std::function<bool(FILE*)>& print, FILE* err);

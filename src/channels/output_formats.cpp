@@ -40,3 +40,12 @@ const output_format* output_format_find(std::string_view name) {
     }
     return nullptr;
 }
+
+std::string output_format_names() {
+    std::string out;
+    for (size_t index = 0; index < std::size(formats); ++index) {
+        out += index == 0 ? "" : index + 1 < std::size(formats) ? ", " : " or ";
+        out += formats[index].name;
+    }
+    return out;
+}

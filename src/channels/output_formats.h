@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "catalog/catalog.h"
@@ -15,15 +16,19 @@ struct output_format {
     const char* alias; // another name the option takes, or nullptr
     const char* description;
     const char* file_name;
-    void (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
-    // A configuration of tuner software: without --types it keeps television and radio, and a
-    // listing with no service a tuner can tune by channel id is empty.
+    // Writes the listing; true when it holds an entry (a service, or in a format of channels a
+    // channel), so that a listing without one never replaces a file.
+    bool (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
+    // A configuration of tuner software: without --types it keeps television and radio.
     bool for_tuners;
     bool per_channel; // one entry per transport stream (channel) rather than per service
 };
 
 // Every format, the default (text) first.
 std::span<const output_format> output_formats();
+
+// The names of the formats for a message: "text, json, ... or dvbv5".
+std::string output_format_names();
 
 // The format that name or its alias names, or nullptr.
 const output_format* output_format_find(std::string_view name);

@@ -191,16 +191,19 @@ void row_print(const row& line, const column_widths& widths, FILE* out) {
 
 } // namespace
 
-void text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     // Two walks of the catalogue, the widths first: no row is held beyond its printing, so the
     // listing costs no more memory than its longest row.
     const column_widths widths = column_widths_of(listed, options.style);
     bool first = true;
+    bool any = false;
     listing_rows_visit(listed, options.style, [&](const row& line) {
+        any = any || line.kind == row_kind::service;
         if (line.kind == row_kind::network && !first) {
             std::fputc('\n', out);
         }
         first = false;
         row_print(line, widths, out);
     });
+    return any;
 }

@@ -8,5 +8,6 @@
 #include "catalog/catalog.h"
 #include "channels/channels_print_options.h"
 
-// Writes the listing of every network of the catalogue to out, row by row as it is made.
-void text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);
+// Writes the listing of every network of the catalogue to out, row by row as it is made; true
+// when it wrote a service row.
+bool text_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

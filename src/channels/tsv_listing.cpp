@@ -47,8 +47,9 @@ void put_row(const std::vector<std::string>& fields, FILE* out) {
 
 } // namespace
 
-void tsv_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
+bool tsv_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
     put_row(std::vector<std::string>(std::begin(header_columns), std::end(header_columns)), out);
+    bool any = false;
     for (const catalog_network& network : listed.networks) {
         const std::string network_name =
             network.network_name ? tsv_field(network.network_name->text) : "";
@@ -70,7 +71,9 @@ void tsv_listing_print(const catalog& listed, const channels_print_options& opti
                          descriptor ? tsv_field(descriptor->service_provider_name.text) : "",
                          descriptor ? tsv_field(descriptor->service_name.text) : ""},
                         out);
+                any = true;
             }
         }
     }
+    return any;
 }

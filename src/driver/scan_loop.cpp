@@ -86,7 +86,10 @@ void scan_loop_run(ts_reader& reader, FILE* file, const scan_stage_list& list) {
     // packet, so it is asked again only after that.
     const pid_set read_pids = stage_pids(list);
     bool record_waits = false;
-    while (ts_reader_next(reader, file) >= ts_packet_size) {
+    // While no record waits, the reader passes over the packets of unchecked PIDs itself: the
+    // checked ones are the stages' PIDs, or every PID.
+    while ((record_waits ? ts_reader_next(reader, file) : ts_reader_next_checked(reader, file)) >=
+           ts_packet_size) {
         if (!record_waits && !read_pids[static_cast<size_t>(reader.current_packet.PID)]) {
             continue;
         }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +12,8 @@ namespace {
 
 // Bytes from a sync byte that a full run at the widest stride needs.
 constexpr size_t sync_run_span = static_cast<size_t>((packet_source_sync_run - 1) * 204 + 188);
-// Bytes 6 to 11 of a packet: the program_clock_reference when PCR_flag is set.
-constexpr size_t pcr_offset = 6;
-constexpr size_t pcr_end = 12;
+// The arrival time stamp before each packet of a 192-byte BDAV unit.
+constexpr size_t bdav_time_stamp_size = 192 - ts_packet_size;
 
 // Records err as the source's failure and ends its input.
 void fail(packet_source& source, int err) {
@@ -80,10 +78,16 @@ bool wait_for_input(packet_source& source) {
 // most the bytes max_bytes leaves.
 void refill_buffer(packet_source& source, size_t keep) {
     const size_t kept = source.end - keep;
-    std::memmove(source.buffer.data(), source.buffer.data() + keep, kept);
+    std::memmove(source.buffer.get(), source.buffer.get() + keep, kept);
     source.position -= keep;
     source.end = kept;
-    size_t wanted = source.buffer.size() - kept;
+    // Each read ends read_size bytes past the start of the page that holds the first byte kept:
+    // reads stay aligned to pages, and the bytes taken before the consumer stops depend only on
+    // where it stops, not on the sizes of earlier reads.
+    const uint64_t taken = source.input_offset + source.bytes_read;
+    const uint64_t read_end =
+        (taken - kept) / source.page_size * source.page_size + source.read_size;
+    size_t wanted = static_cast<size_t>(read_end - taken);
     if (source.max_bytes != 0) {
         const uint64_t left = source.max_bytes - source.bytes_read;
         if (left == 0) {
@@ -96,7 +100,7 @@ void refill_buffer(packet_source& source, size_t keep) {
         return;
     }
     for (;;) {
-        const ssize_t got = ::read(source.fd, source.buffer.data() + kept, wanted);
+        const ssize_t got = ::read(source.fd, source.buffer.get() + kept, wanted);
         if (got > 0) {
             source.end += static_cast<size_t>(got);
             source.bytes_read += static_cast<uint64_t>(got);
@@ -119,56 +123,38 @@ void refill_buffer(packet_source& source, size_t keep) {
     }
 }
 
-// Sets the source up to read(2) into its buffer.
-void use_buffer(packet_source& source) {
-    source.mapped = false;
-    source.buffer.resize(static_cast<size_t>(packet_source_read_size));
-    source.window = source.buffer.data();
+// Sets the source up to read(2) into a buffer of size bytes.
+void use_buffer(packet_source& source, uint32_t size) {
+    const uint32_t chosen = size == 0 ? static_cast<uint32_t>(packet_source_read_size) : size;
+    source.page_size = static_cast<uint64_t>(std::max(::sysconf(_SC_PAGESIZE), 1L));
+    // A read must reach past the page that holds the kept bytes, whatever the page size.
+    source.read_size = std::max({chosen, static_cast<uint32_t>(packet_source_least_read_size),
+                                 static_cast<uint32_t>(2 * source.page_size)});
+    // Room for a read of read_size behind the kept bytes, which lie in one page.
+    source.buffer_size = static_cast<size_t>(source.read_size + source.page_size);
+    source.buffer = std::make_unique_for_overwrite<uint8_t[]>(source.buffer_size);
+    source.window = source.buffer.get();
     source.position = 0;
     source.end = 0;
+    source.clock_end = 0;
 }
 
-// Maps the next window of the file, from the page that holds the byte at keep on.
-void refill_mapping(packet_source& source, size_t keep) {
+// Lets the packets from source.position on be delivered up to the next look at the clock;
+// false when the time limit has passed, and the bytes buffered are then dropped.
+bool pass_clock(packet_source& source) {
+    if (!source.has_deadline) {
+        source.clock_end = source.end;
+        return true;
+    }
     if (deadline_passed(source)) {
-        return;
+        source.end = source.position;
+        source.clock_end = source.end;
+        return false;
     }
-    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    const uint64_t from = source.window_offset + source.position;
-    const uint64_t start = (source.window_offset + keep) / page * page;
-    const uint64_t old_end = source.window_offset + source.end;
-    const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(packet_source_map_size),
-                                               source.input_limit - start);
-    if (source.window != nullptr) {
-        ::munmap(const_cast<uint8_t*>(source.window), source.window_length);
-        source.window = nullptr;
-    }
-    void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, source.fd,
-                       static_cast<off_t>(start));
-    if (map == MAP_FAILED && source.bytes_read == 0) {
-        // A file system that cannot map the file: it is read like a pipe, from where it stands.
-        use_buffer(source);
-        refill_buffer(source, 0);
-        return;
-    }
-    if (map == MAP_FAILED) {
-        source.window_offset = from;
-        source.position = 0;
-        source.end = 0;
-        fail(source, errno);
-        return;
-    }
-    ::madvise(map, static_cast<size_t>(length), MADV_SEQUENTIAL);
-    source.window = static_cast<const uint8_t*>(map);
-    source.window_length = static_cast<size_t>(length);
-    source.window_offset = start;
-    source.position = static_cast<size_t>(from - start);
-    source.end = static_cast<size_t>(length);
-    source.bytes_read += start + length - old_end;
-    if (start + length >= source.input_limit) {
-        const bool limited = source.max_bytes != 0 && source.bytes_read >= source.max_bytes;
-        complete(source, limited ? packet_source_end::byte_limit : packet_source_end::end_of_input);
-    }
+    const size_t stride = static_cast<size_t>(source.packet_size);
+    source.clock_end =
+        std::min(source.end, source.position + stride * packet_source_clock_interval);
+    return true;
 }
 
 // The bytes between the end of a packet and the next packet's sync byte: the arrival time stamp
@@ -179,31 +165,24 @@ size_t stride_gap(const packet_source& source) {
                : 0;
 }
 
-// Brings more bytes behind source.position into the window, or completes the input. In sync it
+// Brings more bytes behind source.position into the buffer, or completes the input. In sync it
 // keeps the bytes from the end of the last packet on, where the search starts when the next
 // sync byte is not in place.
 void refill(packet_source& source) {
     keep_previous_packet(source);
     const size_t gap = source.in_sync ? std::min(source.position, stride_gap(source)) : 0;
-    const size_t keep = source.position - gap;
-    if (source.mapped) {
-        if (source.window_offset + source.end >= source.input_limit) {
-            complete(source, packet_source_end::end_of_input);
-            return;
-        }
-        refill_mapping(source, keep);
-        return;
-    }
-    refill_buffer(source, keep);
+    refill_buffer(source, source.position - gap);
+    // The next packet goes by the slow path, which sets the inline path's bound anew.
+    source.clock_end = 0;
 }
 
 // True when a run of sync bytes at stride starts at bytes[0], of packet_source_sync_run sync
-// bytes or of as many as whole packets fit into count bytes.
-bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride) {
+// bytes or, when short runs count, of as many as whole packets fit into count bytes.
+bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride, bool short_run) {
     for (int32_t k = 0; k < packet_source_sync_run; ++k) {
         const size_t at = static_cast<size_t>(k) * stride;
         if (at + ts_packet_size > count) {
-            return k > 0;
+            return short_run && k > 0;
         }
         if (bytes[at] != ts_sync_byte) {
             return false;
@@ -224,17 +203,23 @@ bool find_sync(packet_source& source) {
         source.position += skip;
         source.skipped_bytes += skip;
         const size_t count = source.end - source.position;
-        // A run may need bytes still to come; but the window must hold whole runs of the
-        // widest stride, which a mapping and the read buffer both do.
+        // A run may need bytes still to come; the buffer holds whole runs of the widest
+        // stride.
         if (count < ts_packet_size || (count < sync_run_span && !source.input_complete)) {
             return false;
         }
         // The size found before is tried first: near the end of the input a short run can fit
         // more than one stride, and the stream more likely goes on as it was.
         const std::array<int32_t, 4> sizes = {source.packet_size, 188, 192, 204};
+        // A short run near the end is a stream's own only where no garbage came first: at the
+        // input's start (behind a time stamp at most) or once a full run has fixed the framing.
+        // Anywhere else a lone 0x47 in the last bytes of a file that is no transport stream
+        // (an MP4) would be taken for a packet.
+        const bool short_run =
+            source.packet_size != 0 || source.skipped_bytes <= bdav_time_stamp_size;
         for (const int32_t size : sizes) {
-            if (size != 0 &&
-                sync_run_at(source.window + source.position, count, static_cast<size_t>(size))) {
+            if (size != 0 && sync_run_at(source.window + source.position, count,
+                                         static_cast<size_t>(size), short_run)) {
                 source.packet_size = size;
                 source.in_sync = true;
                 return true;
@@ -270,18 +255,12 @@ bool start(packet_source& source, int fd, bool owns_fd, const std::string& name,
         }
     }
     source.previous_packet = source.previous_copy.data();
-    const off_t at = S_ISREG(status.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
-    if (options.allow_mapping && at >= 0) {
-        source.mapped = true;
-        source.window_offset = static_cast<uint64_t>(at);
-        uint64_t limit = static_cast<uint64_t>(std::max<off_t>(status.st_size, at));
-        if (options.max_bytes != 0) {
-            limit = std::min(limit, static_cast<uint64_t>(at) + options.max_bytes);
-        }
-        source.input_limit = limit;
-        return true;
+    if (S_ISREG(status.st_mode)) {
+        source.input_offset = static_cast<uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0));
+        // Advice only: a file system that cannot take it reads the file all the same.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
-    use_buffer(source);
+    use_buffer(source, options.read_size);
     return true;
 }
 
@@ -314,9 +293,6 @@ bool packet_source_attach(packet_source& source, int fd, const std::string& name
 }
 
 void packet_source_close(packet_source& source) {
-    if (source.mapped && source.window != nullptr) {
-        ::munmap(const_cast<uint8_t*>(source.window), source.window_length);
-    }
     if (source.owns_fd && source.fd >= 0) {
         ::close(source.fd);
     }
@@ -325,7 +301,9 @@ void packet_source_close(packet_source& source) {
     source.window = nullptr;
     source.position = 0;
     source.end = 0;
-    source.buffer = std::vector<uint8_t>();
+    source.clock_end = 0;
+    source.buffer.reset();
+    source.buffer_size = 0;
     source.input_complete = true;
 }
 
@@ -342,6 +320,10 @@ int32_t packet_source_next_slow(packet_source& source) {
             // packet's own bytes are enough.
             if (source.position + static_cast<size_t>(source.packet_size) <= source.end ||
                 source.input_complete) {
+                if (source.position + static_cast<size_t>(source.packet_size) > source.clock_end &&
+                    !pass_clock(source)) {
+                    continue;
+                }
                 packet_source_deliver(source);
                 return 1;
             }
@@ -361,28 +343,15 @@ int32_t packet_source_next_slow(packet_source& source) {
 
 void packet_source_check(packet_source& source, const uint8_t* bytes) {
     const ts_packet& packet = source.packet;
-    const uint8_t* previous = source.previous_packet;
-    // A repeat may carry another PCR; the six PCR bytes are then left out of the comparison.
-    const bool pcr = packet.PCR_flag == 1 && packet.adaptation_field_length > 6;
-    const bool same =
-        pcr ? std::memcmp(bytes, previous, pcr_offset) == 0 &&
-                  std::memcmp(bytes + pcr_end, previous + pcr_end, ts_packet_size - pcr_end) == 0
-            : std::memcmp(bytes, previous, ts_packet_size) == 0;
-    // Only a packet of the same PID can be equal, so the count of the packet before is needed
-    // only when that packet was checked as well, and only checked packets keep it.
-    int32_t duplicate_count = same ? source.previous_duplicate_count + 1 : 0;
-    if (duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
-        duplicate_count = 0;
-    }
-    source.previous_duplicate_count = duplicate_count;
+    // Only a packet of the same PID can be equal, so the packet before matters only when it was
+    // checked as well, and only checked packets are kept.
+    const bool follows = source.previous_number + 1 == source.packets_delivered;
     int8_t& last = source.continuity_table[static_cast<size_t>(packet.PID)];
-    int32_t continuity_error = 0;
-    if (packet.PID != ts_null_pid && last != -1 && packet.discontinuity_indicator != 1) {
-        const bool advances = ts_packet_has_payload(packet) && duplicate_count == 0;
-        const int32_t expected = advances ? (last + 1) & 0x0F : last;
-        continuity_error = packet.continuity_counter != expected ? 1 : 0;
-    }
+    source.checks =
+        ts_packet_checks_run(packet, follows ? source.previous_packet : nullptr,
+                             source.previous_duplicate_count, last, source.packets_delivered);
     last = static_cast<int8_t>(packet.continuity_counter);
-    source.checks.duplicate_count = duplicate_count;
-    source.checks.continuity_error = continuity_error;
+    source.previous_duplicate_count = source.checks.duplicate_count;
+    source.previous_packet = bytes;
+    source.previous_number = source.packets_delivered;
 }

@@ -11,9 +11,10 @@ struct packet_source_options {
     std::vector<int32_t> checked_pids;
     // Bytes to take from the input at the most; 0 takes all of it.
     uint64_t max_bytes = 0;
-    // Wall-clock time from the open after which no further read is made, and for which a read
-    // waits at the most; zero sets no bound.
+    // Wall-clock time from the open after which no further packet is delivered, and for which a
+    // read waits at the most; zero sets no bound.
     std::chrono::milliseconds time_limit{0};
-    // Regular files are read through a read-only mapping when true, else by read(2) like pipes.
-    bool allow_mapping = true;
+    // The bytes of one read(2) and of the buffer: 0 for packet_source_read_size, else at least
+    // packet_source_least_read_size (smaller sizes are raised to it).
+    uint32_t read_size = 0;
 };

@@ -6,10 +6,6 @@
 
 namespace {
 
-// Bytes 6 to 11 of a packet: the program_clock_reference when PCR_flag is set.
-constexpr int32_t pcr_offset = 6;
-constexpr int32_t pcr_size = 6;
-
 // True when a whole packet is buffered and a sync byte begins it.
 bool packet_in_sync(const ts_reader& reader) {
     return reader.buffered_bytes >= ts_packet_size &&
@@ -28,6 +24,10 @@ void release_current_packet(ts_reader& reader) {
 // Drops buffered bytes up to the next sync byte, or all of them when none is buffered.
 void skip_to_sync_byte(ts_reader& reader) {
     const uint8_t* first = reader.input_buffer.data() + reader.packet_position;
+    // In sync, the tail of a block begins with the next packet's sync byte.
+    if (reader.buffered_bytes > 0 && first[0] == ts_sync_byte) {
+        return;
+    }
     const void* sync = std::memchr(first, ts_sync_byte, static_cast<size_t>(reader.buffered_bytes));
     const int32_t skipped = sync == nullptr
                                 ? reader.buffered_bytes
@@ -80,46 +80,21 @@ void refill(ts_reader& reader, FILE* file) {
     }
 }
 
-// Counts a packet that repeats the one before it byte for byte, its PCR aside; ISO/IEC 13818-1
-// allows one such repeat of a payload-carrying packet, and a run of repeats counts 0, 1, 0, 1.
-void run_duplicate_test(ts_reader& reader) {
+// Runs the duplicate test and the continuity check on the current packet, of a checked PID.
+void run_checks(ts_reader& reader) {
     const ts_packet& packet = reader.current_packet;
-    const uint8_t* b = packet.packet_bytes;
-    if (reader.previous_position == ts_reader_previous_unchecked) {
-        // The packet before is of another PID, so this one repeats nothing.
-        reader.duplicate_count = 0;
-        reader.previous_position = reader.packet_position;
-        return;
-    }
-    uint8_t* previous = reader.previous_position >= 0
-                            ? reader.input_buffer.data() + reader.previous_position
-                            : reader.previous_packet.data();
-    if (packet.PCR_flag == 1 && packet.adaptation_field_length > 6) {
-        std::memcpy(previous + pcr_offset, b + pcr_offset, pcr_size);
-    }
-    // Packets in a row nearly always differ in their first four bytes (PID, continuity_counter),
-    // which settles the test without a call into the library.
-    const bool same = std::memcmp(b, previous, 4) == 0 &&
-                      std::memcmp(b + 4, previous + 4, ts_packet_size - 4) == 0;
-    reader.duplicate_count = same ? reader.duplicate_count + 1 : 0;
-    if (reader.duplicate_count > 1 || !ts_packet_has_payload(packet) || packet.PID == ts_null_pid) {
-        reader.duplicate_count = 0;
-    }
-    reader.previous_position = reader.packet_position;
-}
-
-// Flags a continuity_counter that breaks its PID's sequence (ISO/IEC 13818-1, 2.4.3.3).
-void run_continuity_check(ts_reader& reader) {
-    const ts_packet& packet = reader.current_packet;
+    // The packet before is forgotten when it is of another PID, so this one repeats nothing.
+    const uint8_t* previous = reader.previous_position == ts_reader_previous_unchecked ? nullptr
+                              : reader.previous_position >= 0
+                                  ? reader.input_buffer.data() + reader.previous_position
+                                  : reader.previous_packet.data();
     int32_t& last = reader.continuity_table[static_cast<size_t>(packet.PID)];
-    reader.continuity_error = 0;
-    if (packet.PID != ts_null_pid && last != -1 && packet.discontinuity_indicator != 1) {
-        // A packet without payload, and the permitted repeat, keep the counter where it was.
-        const bool advances = ts_packet_has_payload(packet) && reader.duplicate_count == 0;
-        const int32_t expected = advances ? (last + 1) & 0x0F : last;
-        reader.continuity_error = packet.continuity_counter != expected ? 1 : 0;
-    }
+    const ts_packet_checks checks = ts_packet_checks_run(packet, previous, reader.duplicate_count,
+                                                         last, reader.delivered_packets + 1);
+    reader.duplicate_count = checks.duplicate_count;
+    reader.continuity_error = checks.continuity_error;
     last = packet.continuity_counter;
+    reader.previous_position = reader.packet_position;
 }
 
 // True when the packets of pid get the duplicate test and the continuity check.
@@ -140,6 +115,7 @@ void skip_checks(ts_reader& reader) {
 void ts_reader_init(ts_reader& reader) {
     reader.buffered_bytes = 0;
     reader.packet_position = 0;
+    reader.current_packet = ts_packet{};
     reader.duplicate_count = 0;
     reader.previous_packet.fill(0);
     reader.previous_position = -1;
@@ -159,21 +135,65 @@ bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
     return true;
 }
 
-int32_t ts_reader_next(ts_reader& reader, FILE* file) {
-    release_current_packet(reader);
+namespace {
+
+// Delivers the packet at or after packet_position, the one before released already.
+int32_t take_packet(ts_reader& reader, FILE* file) {
     if (!packet_in_sync(reader) && !find_packet(reader, file)) {
         return reader.buffered_bytes;
     }
-    reader.current_packet =
-        ts_packet_parse(std::span(reader.input_buffer)
-                            .subspan(static_cast<size_t>(reader.packet_position))
-                            .first<ts_packet_size>());
-    if (checks_pid(reader, reader.current_packet.PID)) {
-        run_duplicate_test(reader);
-        run_continuity_check(reader);
+    // Only the checked PIDs' packets are parsed whole (see ts_reader_check_only).
+    const auto bytes = std::span(reader.input_buffer)
+                           .subspan(static_cast<size_t>(reader.packet_position))
+                           .first<ts_packet_size>();
+    const int32_t pid = ((bytes[1] << 8) | bytes[2]) & 0x1FFF;
+    if (checks_pid(reader, pid)) {
+        reader.current_packet = ts_packet_parse(bytes);
+        run_checks(reader);
     } else {
+        // The fields other than the PID are -1 already unless the packet before was parsed
+        // whole, which its continuity_counter tells.
+        if (reader.current_packet.continuity_counter != -1) {
+            reader.current_packet = ts_packet{};
+        }
+        reader.current_packet.packet_bytes = bytes.data();
+        reader.current_packet.PID = pid;
         skip_checks(reader);
     }
     ++reader.delivered_packets;
     return reader.buffered_bytes;
+}
+
+} // namespace
+
+int32_t ts_reader_next(ts_reader& reader, FILE* file) {
+    release_current_packet(reader);
+    return take_packet(reader, file);
+}
+
+int32_t ts_reader_next_checked(ts_reader& reader, FILE* file) {
+    release_current_packet(reader);
+    for (;;) {
+        // The packets in sync of PIDs that are not checked, whole in the buffer, by their PID.
+        uint64_t passed = 0;
+        while (packet_in_sync(reader)) {
+            const uint8_t* bytes =
+                reader.input_buffer.data() + static_cast<size_t>(reader.packet_position);
+            if (checks_pid(reader, ((bytes[1] << 8) | bytes[2]) & 0x1FFF)) {
+                break;
+            }
+            reader.packet_position += ts_packet_size;
+            reader.buffered_bytes -= ts_packet_size;
+            ++passed;
+        }
+        if (passed != 0) {
+            reader.delivered_packets += passed;
+            skip_checks(reader);
+        }
+        const int32_t got = take_packet(reader, file);
+        if (got < ts_packet_size || checks_pid(reader, reader.current_packet.PID)) {
+            return got;
+        }
+        release_current_packet(reader);
+    }
 }

@@ -43,13 +43,20 @@ void ts_reader_init(ts_reader& reader);
 // Before the first read, restricts the duplicate test and the continuity check to the packets of
 // pids; a packet of another PID is delivered with both results 0. On pids the results stay those
 // of a reader that checks every PID, packet for packet: a packet can only repeat the one before
-// it when both are of the same PID, and a PID's counter follows only its own packets. False, with
-// nothing restricted, when a PID lies outside 0 to 0x1FFF.
+// it when both are of the same PID, and a PID's counter follows only its own packets. A packet of
+// another PID then has only packet_bytes and PID parsed, its other fields at -1: the callers
+// that restrict the checks read only the packets of their PIDs, and nearly every packet is of
+// another one. False, with nothing restricted, when a PID lies outside 0 to 0x1FFF.
 bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte
 // count; a result below 188 means the input has ended and no packet was delivered.
 int32_t ts_reader_next(ts_reader& reader, FILE* file);
+
+// As ts_reader_next, but delivers only packets of checked PIDs (see ts_reader_check_only): the
+// packets of other PIDs before the next one are counted in delivered_packets and passed over by
+// their sync byte and PID. The checks and packet numbers are those that ts_reader_next gives.
+int32_t ts_reader_next_checked(ts_reader& reader, FILE* file);
 
 // The integrity results of the packet delivered last, as the section assembler takes them.
 inline ts_packet_checks ts_reader_checks(const ts_reader& reader) {

@@ -1,7 +1,7 @@
 // One set of NIT and SDT sections written by the stream builder in 188, 192 and 204-byte packets,
 // behind garbage and before a cut packet, read through the packet source into the catalogue: the
-// same catalogue from every packet size, mapped or read, and with a byte limit short of the last
-// SDT section one that names that SDT as missing.
+// same catalogue from every packet size, in large reads or small ones, and with a byte limit short
+// of the last SDT section one that names that SDT as missing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -149,10 +149,10 @@ TEST(catalog_packet_sizes, every_packet_size_gives_the_same_catalogue) {
 
     for (const int packet_size : {188, 192, 204}) {
         const std::string path = sb::temp_file(framed(plain, packet_size));
-        for (const bool mapping : {true, false}) {
-            SCOPED_TRACE(std::to_string(packet_size) + (mapping ? " mapped" : " read"));
+        for (const uint32_t read_size : {0u, 8192u}) {
+            SCOPED_TRACE(std::to_string(packet_size) + " in reads of " + std::to_string(read_size));
             packet_source_options options;
-            options.allow_mapping = mapping;
+            options.read_size = read_size;
 
             // Read to the end: the garbage passed over, the cut unit not delivered.
             auto gatherer = gatherer_with();

@@ -4,6 +4,7 @@
 // worth tuning; what the recordings lack stays as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ namespace sb = stream_builder;
 namespace cf = catalog_fixture;
 
 namespace {
+
+// True when the printer of format finds an entry in listed, the test of -o for an empty list.
+bool lists_an_entry(const char* format, const catalog& listed) {
+    FILE* sink = std::fopen("/dev/null", "w");
+    const bool any = output_format_find(format)->print(listed, {}, sink);
+    std::fclose(sink);
+    return any;
+}
 
 // The catalogue of a sample of the build folder, with the NIT other when asked.
 catalog sample_catalogue(const std::string& name, bool nit_other = false) {
@@ -170,10 +179,10 @@ TEST(channel_filter, keeps_a_stream_without_an_sdt_in_the_listings_but_not_as_a_
     EXPECT_EQ(stream_ids(filtered), std::vector<int32_t>{0x4011});
     ASSERT_EQ(filtered.missing.sdts.size(), 1u);
     EXPECT_EQ(filtered.missing.sdts[0].transport_stream_id, 0x4011);
-    EXPECT_TRUE(channel_listing_empty(filtered, *output_format_find("text")));
+    EXPECT_FALSE(lists_an_entry("text", filtered));
     // As a channel it has no service worth tuning.
     EXPECT_TRUE(channels_filter(listed, {std::nullopt, true, {}, true}).networks.empty());
-    EXPECT_FALSE(channel_listing_empty(listed, *output_format_find("json")));
+    EXPECT_TRUE(lists_an_entry("json", listed));
 }
 
 TEST(channel_filter, follows_the_options_and_the_channel_lists_default_types) {
@@ -186,6 +195,14 @@ TEST(channel_filter, follows_the_options_and_the_channel_lists_default_types) {
         EXPECT_EQ(*channel_filter_of(options).types, service_type_set_broadcast()) << tuners;
     }
     EXPECT_TRUE(channel_filter_of(options).per_channel); // dvbv5: an entry per stream
+    // --per-service gives Mirakurun's list an entry per service, while mirakc's keeps one per
+    // channel that names its services.
+    options.per_service = true;
+    for (const auto& [format, per_channel] : {std::pair{"mirakurun", false}, {"mirakc", true}}) {
+        options.format = output_format_find(format);
+        EXPECT_EQ(channel_filter_of(options).per_channel, per_channel) << format;
+    }
+    options.per_service = false;
     options.format = output_format_find("tsv");
     options.types = types_of("data");
     options.types_given = true;

@@ -165,6 +165,21 @@ TEST(channels_filters, every_format_lists_only_what_they_keep) {
         channel_list_ids.insert(entry["serviceId"].as<int64_t>());
     }
     EXPECT_EQ(channel_list_ids, service_ids_of(kept));
+
+    // A channel whose one free service is a data service (CS22's) is no channel to tune, but a
+    // per-service form still lists that service: Mirakurun's as EDCB's and the JSON do.
+    const auto free_of_network_7 = [](const char* format, const char* form = "--quiet") {
+        return run_in_build({"-f", format, form, "-q", "--all-networks", "--network=7",
+                             "--free-only", "--types=all", "sample-cs.ts"})
+            .out;
+    };
+    std::set<int64_t> per_service_ids;
+    for (const YAML::Node& entry : YAML::Load(free_of_network_7("mirakurun", "--per-service"))) {
+        per_service_ids.insert(entry["serviceId"].as<int64_t>());
+    }
+    bool free_pass = false;
+    EXPECT_EQ(per_service_ids, service_ids_of(json_services(free_of_network_7("json"), free_pass)));
+    EXPECT_EQ(YAML::Load(free_of_network_7("mirakc"))["channels"].size(), 1u); // CS16 alone
 }
 
 TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
@@ -177,6 +192,9 @@ TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
     nit_only.add_section(network_information_pid, sb::nit_section(4, entries));
     nit_only.add_null();
     const std::string text = "not a transport stream\n";
+    // A movie file: no transport packets, but a 0x47 among its last bytes, as most have.
+    sb::bytes movie(8192, 0x20);
+    movie[8192 - 300] = 0x47;
     struct case_t {
         std::string path;
         std::string first_line; // behind "satsi-channels: PATH: "
@@ -187,6 +205,7 @@ TEST(channels_command, an_input_without_the_tables_packets_says_what_it_held) {
          "no MPEG-2 transport stream packets", "the NIT actual"},
         {sb::temp_file(sb::bytes{}, "empty.ts"), "no MPEG-2 transport stream packets",
          "the NIT actual"},
+        {sb::temp_file(movie, "movie.mp4"), "no MPEG-2 transport stream packets", "the NIT actual"},
         {sb::temp_file(nulls.data, "nulls.ts"),
          "50 packets read, none on PID 0x0010 (NIT) or 0x0011 (SDT)", "the NIT actual"},
         {sb::temp_file(nit_only.data, "nit.ts"), "2 packets read, none on PID 0x0011 (SDT)",
@@ -279,6 +298,38 @@ TEST(channels_output, replaces_a_file_only_with_a_whole_list_and_keeps_its_mode)
     }
 }
 
+TEST(channels_output, replaces_a_file_only_with_a_listing_that_holds_an_entry_of_its_format) {
+    const std::string cable =
+        std::string(SATSI_SAMPLES_DIR) + "/cable-nit-sdt-no-service-descriptor.ts";
+    // A BS stream whose NIT entry has no satellite delivery system descriptor: a channel id and
+    // a service, but nothing that a DVB frontend tunes by.
+    const std::string undelivered = sb::temp_file(bs_recording(false), "undelivered.ts");
+    struct case_t {
+        std::string format;
+        std::string input;
+        bool replaced;
+    };
+    const case_t cases[] = {
+        // A cable channel is no channel of Mirakurun's or mirakc's, but is one of libdvbv5's
+        // (ISDBC) and of EDCB's.
+        {"mirakurun", cable, false},   {"mirakc", cable, false},
+        {"dvbv5", cable, true},        {"edcb", cable, true},
+        {"dvbv5", undelivered, false}, {"mirakurun", undelivered, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.format + " " + c.input);
+        const std::string path = sb::temp_directory() + "/list";
+        ASSERT_TRUE(sb::write_file(path, sb::bytes(working_list.begin(), working_list.end())));
+        const std::vector<std::string> args{"-q", "--types=all", "-f", c.format, c.input};
+        const channels_outcome to_stdout = run_channels(args);
+        std::vector<std::string> to_file = args;
+        to_file.push_back("--output=" + path);
+        const channels_outcome run = run_channels(to_file);
+        EXPECT_EQ(run.status, c.replaced ? 0 : 1) << run.err;
+        EXPECT_EQ(sb::read_file(path), c.replaced ? to_stdout.out : working_list);
+    }
+}
+
 TEST(channels_output, follows_a_symbolic_link_and_writes_a_device_in_place) {
     const std::string dir = sb::temp_directory();
     const std::string target = dir + "/real.yml";
@@ -291,6 +342,12 @@ TEST(channels_output, follows_a_symbolic_link_and_writes_a_device_in_place) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(sb::read_file(target), run_channels({"-f", "channels", complete}).out);
     EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"channels.yml", "real.yml"}));
+    // A link to a file not made yet: the file is made where it points, and the link stays.
+    const std::string dangling = dir + "/dangling.yml";
+    ASSERT_EQ(symlink("made.yml", dangling.c_str()), 0);
+    EXPECT_EQ(run_channels({"-f", "channels", "-o", dangling, complete}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(sb::read_file(dir + "/made.yml"), sb::read_file(target));
 
     const channels_outcome device = run_channels({"-o", "/dev/null", complete});
     EXPECT_EQ(device.status, 0);

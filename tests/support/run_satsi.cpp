@@ -75,30 +75,37 @@ argument_vector::argument_vector(const std::string& program, const std::vector<s
     pointers_.push_back(nullptr);
 }
 
+int start_program(const std::string& binary, const std::vector<std::string>& args,
+                  const std::string& stdout_path, const std::string& stderr_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    argument_vector argv(binary, args);
+    pid_t child = -1;
+    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.argv(), environ) != 0) {
+        child = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
 run_output run_program(const std::string& binary, const std::vector<std::string>& args,
                        const std::string& stdout_path) {
     const std::string dir = temp_directory();
     const std::string out_path = stdout_path.empty() ? dir + "/stdout" : stdout_path;
     const std::string err_path = dir + "/stderr";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-
-    argument_vector argv(binary, args);
     run_output result;
-    pid_t child = 0;
-    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.argv(), environ) == 0) {
+    const pid_t child = start_program(binary, args, out_path, err_path);
+    if (child > 0) {
         int wstatus = 0;
         if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
             result.status = WEXITSTATUS(wstatus);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     if (stdout_path.empty()) {
         result.out = read_all(out_path);
     }

@@ -51,6 +51,12 @@ constexpr bool built_with_address_sanitizer() {
 run_output run_program(const std::string& binary, const std::vector<std::string>& args,
                        const std::string& stdout_path = "");
 
+// Starts binary with args, standard input from /dev/null and standard output and error into the
+// files at stdout_path and stderr_path; its process id, or -1 when it could not be started.
+// The caller waits for it.
+int start_program(const std::string& binary, const std::vector<std::string>& args,
+                  const std::string& stdout_path, const std::string& stderr_path);
+
 // A file in a fresh temporary directory that holds data; the directory lives until exit.
 std::string temp_file(std::span<const uint8_t> data, const std::string& name = "stream.ts");
 

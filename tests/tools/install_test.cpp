@@ -50,12 +50,14 @@ std::string copyright_field_text(const std::string& copyright, const std::string
 std::set<std::string> installed_files() {
     std::set<std::string> out{"bin/satsi",
                               "bin/satsi-channels",
+                              "bin/satsi-scan",
                               "share/doc/satsi/README.md",
                               "share/doc/satsi/copyright",
                               "share/doc/satsi/changelog.Debian.gz",
                               "share/lintian/overrides/satsi",
                               "share/man/man1/satsi.1.gz",
-                              "share/man/man1/satsi-channels.1.gz"};
+                              "share/man/man1/satsi-channels.1.gz",
+                              "share/man/man1/satsi-scan.1.gz"};
     for (const auto& [folder, destination] :
          {std::pair{"bash", "share/bash-completion/completions/"},
           std::pair{"zsh", "share/zsh/vendor-completions/"}}) {
@@ -97,6 +99,9 @@ TEST(manual_page, both_pages_render_every_section_without_a_warning) {
         {SATSI_CHANNELS_MAN_PAGE,
          {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FORMATS", "JSON DOCUMENT", "EXIT STATUS",
           "DIAGNOSTICS", "EXAMPLES"}},
+        {SATSI_SCAN_MAN_PAGE,
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "LIVE VIEW", "SIGNALS", "EXIT STATUS",
+          "EXAMPLES"}},
     };
     for (const page_t& manual : pages) {
         SCOPED_TRACE(manual.path);
@@ -129,7 +134,9 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     for (const char* name :
          {"share/bash-completion/completions/satsi",
           "share/bash-completion/completions/satsi-channels", "share/zsh/vendor-completions/_satsi",
-          "share/zsh/vendor-completions/_satsi-channels"}) {
+          "share/zsh/vendor-completions/_satsi-channels",
+          "share/bash-completion/completions/satsi-scan",
+          "share/zsh/vendor-completions/_satsi-scan"}) {
         EXPECT_EQ(expected.count(name), 1u) << name;
     }
     EXPECT_EQ(files_below(prefix), expected);
@@ -144,10 +151,15 @@ TEST(install, lays_out_the_binary_the_manual_page_the_readme_and_the_licence) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("satsi-channels ", 0), 0u) << version.out;
 
+    const sb::run_output scan_version = sb::run_program(prefix + "/bin/satsi-scan", {"--version"});
+    EXPECT_EQ(scan_version.status, 0);
+    EXPECT_EQ(scan_version.out.rfind("satsi-scan ", 0), 0u) << scan_version.out;
+
     if (!std::string(SATSI_GZIP).empty()) {
         for (const auto& [name, source] :
              {std::pair{"satsi.1.gz", SATSI_MAN_PAGE},
-              std::pair{"satsi-channels.1.gz", SATSI_CHANNELS_MAN_PAGE}}) {
+              std::pair{"satsi-channels.1.gz", SATSI_CHANNELS_MAN_PAGE},
+              std::pair{"satsi-scan.1.gz", SATSI_SCAN_MAN_PAGE}}) {
             const sb::run_output page =
                 sb::run_program(SATSI_GZIP, {"-dc", prefix + "/share/man/man1/" + name});
             EXPECT_EQ(page.status, 0) << name;
@@ -225,7 +237,7 @@ TEST(debian_package, binaries_are_hardened_and_stripped) {
     ASSERT_FALSE(deb.empty());
     const std::string unpacked = sb::temp_directory();
     ASSERT_EQ(sb::run_program(SATSI_DPKG_DEB, {"--extract", deb, unpacked}).status, 0);
-    for (const char* name : {"satsi", "satsi-channels"}) {
+    for (const char* name : {"satsi", "satsi-channels", "satsi-scan"}) {
         SCOPED_TRACE(name);
         const std::string binary = unpacked + "/usr/bin/" + name;
         const std::string elf =

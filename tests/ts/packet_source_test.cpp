@@ -53,52 +53,93 @@ packet_source_options catalogue_options() {
 // Every packet the source delivers until it ends, and how it ended.
 struct scan {
     std::vector<delivered> packets;
+    std::vector<uint64_t> packet_numbers;
     int32_t last_result = 1;
     packet_source_end end_reason = packet_source_end::none;
     int32_t packet_size = 0;
     uint64_t bytes_read = 0;
     uint64_t skipped_bytes = 0;
+    uint64_t packets_delivered = 0;
 };
 
-scan scan_source(packet_source& source) {
+// Scans source to its end by packet_source_next, or by packet_source_next_checked when
+// checked_only.
+scan scan_source(packet_source& source, bool checked_only = false) {
     scan out;
-    uint64_t number = 0;
-    while ((out.last_result = packet_source_next(source)) == 1) {
+    uint64_t number = source.packets_delivered;
+    while ((out.last_result = checked_only ? packet_source_next_checked(source)
+                                           : packet_source_next(source)) == 1) {
         EXPECT_EQ(source.packet.packet_bytes[0], ts_sync_byte);
-        EXPECT_EQ(source.checks.packet_number, ++number);
+        EXPECT_EQ(source.checks.packet_number, source.packets_delivered);
+        if (!checked_only) {
+            EXPECT_EQ(source.checks.packet_number, ++number);
+        }
         delivered d{};
         std::memcpy(d.bytes.data(), source.packet.packet_bytes, d.bytes.size());
         d.duplicate_count = source.checks.duplicate_count;
         d.continuity_error = source.checks.continuity_error;
         out.packets.push_back(d);
+        out.packet_numbers.push_back(source.checks.packet_number);
     }
     out.end_reason = source.end_reason;
     out.packet_size = source.packet_size;
     out.bytes_read = source.bytes_read;
     out.skipped_bytes = source.skipped_bytes;
+    out.packets_delivered = source.packets_delivered;
     return out;
 }
 
 // Scans the file at path through a source opened with options.
-scan scan_file(const std::string& path, const packet_source_options& options) {
+scan scan_file(const std::string& path, const packet_source_options& options,
+               bool checked_only = false) {
     packet_source source;
     EXPECT_TRUE(packet_source_open(source, path, options)) << source.error.message;
-    return scan_source(source);
+    return scan_source(source, checked_only);
 }
 
-// Scans bytes from a file, once through a mapping and once by read(2); both must agree.
+// The packets of all that are of a PID in pids, with their numbers.
+scan only_pids(const scan& all, const std::vector<int32_t>& pids) {
+    scan out = all;
+    out.packets.clear();
+    out.packet_numbers.clear();
+    for (size_t i = 0; i < all.packets.size(); ++i) {
+        const sb::packet& bytes = all.packets[i].bytes;
+        const int32_t pid = ((bytes[1] << 8) | bytes[2]) & 0x1FFF;
+        if (std::find(pids.begin(), pids.end(), pid) != pids.end()) {
+            out.packets.push_back(all.packets[i]);
+            out.packet_numbers.push_back(all.packet_numbers[i]);
+        }
+    }
+    return out;
+}
+
+// Scans bytes from a file, once in reads of the default size and once in the least one, which
+// puts a buffer's end at many more places; both must agree.
 scan scan_bytes(std::span<const uint8_t> bytes,
                 packet_source_options options = catalogue_options()) {
     const std::string path = sb::temp_file(bytes);
-    options.allow_mapping = false;
-    const scan read = scan_file(path, options);
-    options.allow_mapping = true;
-    const scan mapped = scan_file(path, options);
-    EXPECT_EQ(read.packets, mapped.packets);
-    EXPECT_EQ(read.end_reason, mapped.end_reason);
-    EXPECT_EQ(read.packet_size, mapped.packet_size);
-    EXPECT_EQ(read.bytes_read, mapped.bytes_read);
-    return read;
+    options.read_size = 0;
+    const scan large = scan_file(path, options);
+    options.read_size = packet_source_least_read_size;
+    const scan small = scan_file(path, options);
+    EXPECT_EQ(large.packets, small.packets);
+    EXPECT_EQ(large.end_reason, small.end_reason);
+    EXPECT_EQ(large.packet_size, small.packet_size);
+    EXPECT_EQ(large.bytes_read, small.bytes_read);
+    // Delivering only the checked PIDs' packets gives those packets with the same checks and
+    // numbers, and the same counts.
+    const scan expected = only_pids(large, options.checked_pids);
+    for (const uint32_t read_size : {0u, static_cast<uint32_t>(packet_source_least_read_size)}) {
+        options.read_size = read_size;
+        const scan checked = scan_file(path, options, true);
+        EXPECT_EQ(checked.packets, expected.packets) << "checked PIDs only, reads of " << read_size;
+        EXPECT_EQ(checked.packet_numbers, expected.packet_numbers);
+        EXPECT_EQ(checked.end_reason, large.end_reason);
+        EXPECT_EQ(checked.bytes_read, large.bytes_read);
+        EXPECT_EQ(checked.skipped_bytes, large.skipped_bytes);
+        EXPECT_EQ(checked.packets_delivered, large.packets_delivered);
+    }
+    return large;
 }
 
 // What satsi's reader delivers from bytes, its checks kept only for the PIDs in pids.
@@ -429,6 +470,57 @@ TEST(packet_source, a_time_limit_ends_a_pipe_that_stays_silent) {
     ::close(ends[1]);
 }
 
+TEST(packet_source, a_time_limit_that_passes_while_the_consumer_is_slow_ends_within_an_interval) {
+    // Far more packets than one look at the clock lets through, all in the first read.
+    const sb::bytes bytes = mixed_stream(4 * packet_source_clock_interval);
+    const std::string path = sb::temp_file(bytes);
+    for (const bool checked_only : {false, true}) {
+        packet_source_options options = catalogue_options();
+        // Long enough for the open and the first read on a loaded machine.
+        options.time_limit = std::chrono::milliseconds(100);
+        packet_source source;
+        ASSERT_TRUE(packet_source_open(source, path, options));
+        ASSERT_EQ(packet_source_next(source), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        const scan rest = scan_source(source, checked_only);
+        EXPECT_EQ(rest.last_result, 0);
+        EXPECT_EQ(rest.end_reason, packet_source_end::time_limit);
+        EXPECT_LE(rest.packets_delivered, 1u + packet_source_clock_interval) << checked_only;
+        EXPECT_EQ(rest.bytes_read, bytes.size());
+    }
+}
+
+TEST(packet_source, a_file_cut_short_between_two_reads_ends_at_its_new_end) {
+    // Three reads' worth of packets; the file is cut inside the second read's bytes while the
+    // source still delivers the first read's. The part not read yet is never reached, which
+    // through a mapping of the file would kill the process with SIGBUS.
+    const size_t read_size = static_cast<size_t>(packet_source_read_size);
+    const sb::bytes bytes = mixed_stream(static_cast<int>(3 * read_size / 188));
+    const size_t cut = read_size + read_size / 2 + 100;
+    for (const bool checked_only : {false, true}) {
+        const std::string path = sb::temp_file(bytes);
+        packet_source source;
+        ASSERT_TRUE(packet_source_open(source, path, catalogue_options()));
+        ASSERT_EQ(packet_source_next(source), 1);
+        ASSERT_EQ(source.bytes_read, read_size);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        const scan rest = scan_source(source, checked_only);
+        EXPECT_EQ(rest.last_result, 0);
+        EXPECT_EQ(rest.end_reason, packet_source_end::end_of_input);
+        EXPECT_EQ(rest.bytes_read, cut);
+        EXPECT_EQ(rest.packets_delivered, cut / 188);
+        EXPECT_EQ(rest.skipped_bytes, cut % 188);
+        if (!checked_only) {
+            EXPECT_EQ(rest.packets.size(), cut / 188 - 1);
+            EXPECT_TRUE(
+                rest.packets.back().bytes ==
+                unframed(sb::bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)))
+                    .back()
+                    .bytes);
+        }
+    }
+}
+
 TEST(packet_source, a_time_limit_ends_a_fifo_that_no_writer_opens) {
     const std::string path = sb::temp_directory() + "/silent.fifo";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -474,10 +566,8 @@ TEST(packet_source, errors_name_the_input_and_the_reason) {
     // A descriptor open for writing only fails at the first read.
     const int fd = ::open(unreadable.c_str(), O_WRONLY);
     if (fd >= 0) {
-        packet_source_options options = catalogue_options();
-        options.allow_mapping = false;
         packet_source source;
-        ASSERT_TRUE(packet_source_attach(source, fd, "write-only", options));
+        ASSERT_TRUE(packet_source_attach(source, fd, "write-only", catalogue_options()));
         EXPECT_EQ(packet_source_next(source), -1);
         EXPECT_EQ(source.end_reason, packet_source_end::read_error);
         EXPECT_EQ(source.error.path, "write-only");
@@ -499,6 +589,20 @@ TEST(packet_source, inputs_shorter_than_a_sync_run_deliver_their_whole_packets) 
         }
     }
     EXPECT_EQ(scan_bytes(sb::bytes(187, ts_sync_byte)).packets.size(), 0u);
+    // A file that is no transport stream, with a 0x47 among its last bytes: a short run counts
+    // only at the start or once the framing is known, never behind garbage.
+    for (const size_t tail : {188, 250, 391}) {
+        sb::bytes movie(4096 + tail, 0x20);
+        movie[4096] = ts_sync_byte;
+        EXPECT_EQ(scan_bytes(movie).packets.size(), 0u) << tail;
+    }
+    // Behind packets of a known size, the short run of the input's end is still taken.
+    const sb::bytes two = mixed_stream(2);
+    sb::bytes resumed = frame(mixed_stream(8), 188, 1, false);
+    resumed.insert(resumed.end(), 50, 0x20);
+    const sb::bytes tail = frame(two, 188, 1, false);
+    resumed.insert(resumed.end(), tail.begin(), tail.end());
+    EXPECT_EQ(scan_bytes(resumed).packets.size(), 10u);
     const scan empty = scan_bytes(sb::bytes{});
     EXPECT_EQ(empty.packets.size(), 0u);
     EXPECT_EQ(empty.packet_size, 0);
@@ -633,17 +737,16 @@ TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
     sb::bytes bytes(100, ts_sync_byte); // taken by someone before
     bytes.insert(bytes.end(), stream.begin(), stream.end());
     const std::string path = sb::temp_file(bytes);
-    for (const bool allow_mapping : {true, false}) {
+    for (const uint32_t read_size : {0u, 8192u}) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::lseek(fd, 100, SEEK_SET), 100);
         const int saved = ::dup(STDIN_FILENO);
         ::dup2(fd, STDIN_FILENO);
         packet_source_options options = catalogue_options();
-        options.allow_mapping = allow_mapping;
+        options.read_size = read_size;
         packet_source source;
         EXPECT_TRUE(packet_source_open(source, "-", options));
-        EXPECT_EQ(source.mapped, allow_mapping);
         const scan out = scan_source(source);
         ::dup2(saved, STDIN_FILENO);
         ::close(saved);
@@ -656,7 +759,7 @@ TEST(packet_source, standard_input_that_is_a_file_is_read_from_its_offset) {
 
 TEST(packet_source, damage_and_size_changes_at_the_end_of_a_window_lose_no_packet) {
     // A change of packet size, behind garbage or none, at points around the first window's end,
-    // where the mapping moves on and the read buffer is refilled.
+    // where the read buffer is refilled.
     const size_t window = static_cast<size_t>(packet_source_read_size);
     const sb::bytes stream = mixed_stream(7000);
     for (const int size : {188, 192, 204}) {

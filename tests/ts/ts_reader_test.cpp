@@ -49,8 +49,11 @@ FILE* open_memory(memory_input& stream) {
 
 // Runs a reader over bytes to the end of input, checking only checked_pids when any are given;
 // returns every packet it delivered.
+// With checked_only, by ts_reader_next_checked, and *numbers gets each packet's number.
 std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last_result = nullptr,
-                                std::span<const int32_t> checked_pids = {}) {
+                                std::span<const int32_t> checked_pids = {},
+                                bool checked_only = false,
+                                std::vector<uint64_t>* numbers = nullptr) {
     memory_input stream{bytes};
     FILE* file = open_memory(stream);
     ts_reader reader;
@@ -60,11 +63,24 @@ std::vector<delivered> read_all(const std::vector<uint8_t>& bytes, int32_t* last
     }
     std::vector<delivered> out;
     int32_t result = 0;
-    while ((result = ts_reader_next(reader, file)) >= 188) {
+    while ((result = checked_only ? ts_reader_next_checked(reader, file)
+                                  : ts_reader_next(reader, file)) >= 188) {
+        if (numbers != nullptr) {
+            numbers->push_back(ts_reader_checks(reader).packet_number);
+        }
         const ts_packet& p = reader.current_packet;
         EXPECT_EQ(p.packet_bytes[0], 0x47);
-        out.push_back({p.PID, p.continuity_counter, reader.duplicate_count, reader.continuity_error,
-                       p.packet_bytes[std::min(187, 5 + p.adaptation_field_length)]});
+        // The header fields from the bytes: a packet of a PID that is not checked carries only
+        // its PID parsed.
+        const ts_packet parsed = ts_packet_parse(ts_packet_bytes(p));
+        EXPECT_EQ(p.PID, parsed.PID);
+        const bool checked =
+            checked_pids.empty() ||
+            std::find(checked_pids.begin(), checked_pids.end(), p.PID) != checked_pids.end();
+        EXPECT_EQ(p.continuity_counter, checked ? parsed.continuity_counter : -1);
+        out.push_back({parsed.PID, parsed.continuity_counter, reader.duplicate_count,
+                       reader.continuity_error,
+                       p.packet_bytes[std::min(187, 5 + parsed.adaptation_field_length)]});
     }
     std::fclose(file);
     if (last_result != nullptr) {
@@ -397,8 +413,26 @@ TEST(ts_reader, checking_only_chosen_pids_keeps_their_results_packet_for_packet)
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::vector<uint8_t> bytes = seed == 0 ? whole : sb::damaged(whole, seed, 8);
         const std::vector<delivered> every = read_all(bytes);
-        const std::vector<delivered> chosen = read_all(bytes, nullptr, table_pids);
+        std::vector<uint64_t> numbers;
+        const std::vector<delivered> chosen = read_all(bytes, nullptr, table_pids, false, &numbers);
         ASSERT_EQ(chosen.size(), every.size());
+        // Delivering only the checked PIDs' packets gives those packets, their results and their
+        // numbers, and the same result at the end.
+        std::vector<delivered> expected;
+        std::vector<uint64_t> expected_numbers;
+        for (size_t index = 0; index < chosen.size(); ++index) {
+            if (chosen[index].pid == 0x10 || chosen[index].pid == 0x11) {
+                expected.push_back(chosen[index]);
+                expected_numbers.push_back(numbers[index]);
+            }
+        }
+        int32_t last = 0;
+        int32_t checked_last = 0;
+        read_all(bytes, &last, table_pids);
+        std::vector<uint64_t> checked_numbers;
+        EXPECT_EQ(read_all(bytes, &checked_last, table_pids, true, &checked_numbers), expected);
+        EXPECT_EQ(checked_numbers, expected_numbers);
+        EXPECT_EQ(checked_last, last);
         int repeats = 0;
         int breaks = 0;
         for (size_t index = 0; index < every.size(); ++index) {

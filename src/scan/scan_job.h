@@ -1,0 +1,80 @@
+// One channel of a scan: what is tuned, on which tuner, what its reading gave, and what the
+// scheduler and the reading thread share while it runs.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+#include "catalog/catalog_gatherer.h"
+#include "scan/scan_options.h"
+#include "ts/ts_packet_checks.h"
+
+// Where a channel stands, as the live view and the log show it.
+enum class scan_job_state {
+    waiting,
+    tuning,
+    found,       // its tables (or its network's, for a satellite channel) are complete
+    no_signal,   // the tuner gave up, or wrote nothing at all
+    failed,      // the tuner command could not be started
+    timed_out,   // --channel-timeout passed while the stream ran
+    stopped,     // the stream stopped mid-way: the command exited or went silent
+    interrupted, // SIGINT or SIGTERM ended the scan
+    skipped,     // never tuned: the scan ended first
+};
+
+// Why the scheduler ends a channel's tuner before its tables are complete.
+enum class scan_cut { none, timeout, silence, interrupt };
+
+// The table packets a channel's reading keeps at the most: 12 MiB, hundreds of times what a
+// network's NIT and SDTs take in a repetition interval.
+inline constexpr size_t scan_job_table_packet_limit = size_t{1} << 16;
+
+// A packet of PID 0x0010 or 0x0011 as read, with the checks the source made on it.
+struct scan_stored_packet {
+    std::array<uint8_t, 188> bytes;
+    ts_packet_checks checks;
+};
+
+struct scan_job {
+    // What is tuned.
+    std::string channel_id; // as satsi-channels writes it
+    scan_tuner_type type = scan_tuner_type::GR;
+    int plan = -1;                        // the satellite network plan, or -1
+    catalog_gatherer* gatherer = nullptr; // fed by the reading thread alone while it runs
+    std::vector<std::string> command;     // the tuner command, expanded
+    int tuner = -1;
+
+    // The scheduler's.
+    scan_job_state state = scan_job_state::waiting;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point finished_at;
+    std::chrono::steady_clock::time_point last_progress;
+    std::chrono::steady_clock::time_point cut_at;
+    uint64_t last_bytes = 0;
+    bool killed = false; // SIGKILL sent after the grace of a cut
+    std::thread thread;
+
+    // Shared with the reading thread.
+    std::mutex mutex;
+    pid_t pid = -1;                 // the running command; -1 once the thread ends it
+    scan_cut cut = scan_cut::none;  // under mutex
+    std::atomic<bool> stop{false};  // the thread stops reading at the next packet
+    std::atomic<uint64_t> bytes{0}; // bytes read so far
+    std::atomic<bool> finished{false};
+
+    // The reading thread's, read by the scheduler once finished.
+    int spawn_error = 0;
+    bool complete = false;
+    int exit_status = -1;
+    int32_t packet_size = -1;
+    uint64_t packets = 0;         // taken before any cut
+    int64_t transport_errors = 0; // transport_error_indicator and continuity errors
+    std::vector<scan_stored_packet> table_packets;
+};

@@ -1,0 +1,554 @@
+// satsi-scan end to end through the fake tuner: the bundled recordings and builder-made streams
+// served by channel id, one and two tuners, the satellite networks the fast way, channels
+// without signal, streams that stop or hang, relays, Ctrl-C, every format written by -o, and no
+// tuner process left running after any scan.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <yaml-cpp/yaml.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "run_satsi.h"
+#include "scan/scan_options.h"
+#include "scan/scan_run.h"
+#include "scan_streams.h"
+#include "stream_builder.h"
+
+namespace sb = stream_builder;
+namespace ss = scan_streams;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int network_a = 0x7FE0;
+constexpr int network_b = 0x7FE1;
+
+// A directory of channel streams for the fake tuner, and the log of the tuner processes it ran.
+struct broadcast {
+    std::string dir = sb::temp_directory();
+    std::string pid_log = dir + "/pids";
+
+    void put(const std::string& name, const sb::bytes& data) const {
+        ASSERT_TRUE(ss::put(dir, name, data)) << name;
+    }
+    void put_text(const std::string& name, const std::string& text) const {
+        put(name, sb::bytes(text.begin(), text.end()));
+    }
+    void copy(const std::string& name, const std::string& path) const {
+        const std::string text = sb::read_file(path);
+        ASSERT_FALSE(text.empty()) << path;
+        put_text(name, text);
+    }
+    // The --tuner option that serves this directory, extra options given to the fake tuner.
+    std::string tuner(const std::string& extra = "") const {
+        return "--tuner=" + std::string(SATSI_FAKE_TUNER) +
+               " --rate=40000000 --pid-log=" + pid_log + " " + extra + " " + dir + " {channel}";
+    }
+    // The process ids of every tuner command started.
+    std::vector<pid_t> tuner_pids() const {
+        std::vector<pid_t> pids;
+        std::istringstream lines(sb::read_file(pid_log));
+        pid_t pid = 0;
+        while (lines >> pid) {
+            pids.push_back(pid);
+        }
+        return pids;
+    }
+};
+
+// Checks that no tuner process that the scan started is still there.
+void expect_no_tuner_left(const broadcast& b) {
+    for (const pid_t pid : b.tuner_pids()) {
+        errno = 0;
+        EXPECT_EQ(kill(pid, 0), -1) << "tuner process " << pid << " is still running";
+        EXPECT_EQ(errno, ESRCH) << pid;
+    }
+}
+
+// The terrestrial stations A on 25 and B on 27, BS from BS15_0, CS network 6 from CS8 (CS2 has
+// no signal) and CS network 7 from CS4.
+void put_broadcast(const broadcast& b) {
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const std::vector<ss::satellite_stream> bs = ss::bs_streams();
+    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0));
+    const std::vector<ss::satellite_stream> cs6 = {{ss::cs_transport_stream_id(6, 8), {301, 302}},
+                                                   {ss::cs_transport_stream_id(6, 10), {311}}};
+    b.put("CS8.ts", ss::satellite(6, "CS6", cs6, 0));
+    const std::vector<ss::satellite_stream> cs7 = {{ss::cs_transport_stream_id(7, 4), {401}},
+                                                   {ss::cs_transport_stream_id(7, 6), {411}}};
+    b.put("CS4.ts", ss::satellite(7, "CS7", cs7, 0));
+}
+
+sb::run_output run_scan(const std::vector<std::string>& args) {
+    return sb::run_program(SATSI_SCAN_BINARY, args);
+}
+
+// The JSON log lines of a scan by channel id.
+std::map<std::string, json> log_lines(const std::string& err) {
+    std::map<std::string, json> lines;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '{') {
+            const json entry = json::parse(line);
+            lines[entry["channel_id"].get<std::string>()] = entry;
+        }
+    }
+    return lines;
+}
+
+// The channel ids of the listing's transport streams, by network_id.
+std::map<int, std::vector<std::string>> channels_by_network(const json& listing) {
+    std::map<int, std::vector<std::string>> out;
+    for (const json& network : listing["networks"]) {
+        for (const json& stream : network["transport_streams"]) {
+            const json& id = stream["channel_id"];
+            out[network["network_id"].get<int>()].push_back(id.is_string() ? id.get<std::string>()
+                                                                           : "(none)");
+        }
+    }
+    return out;
+}
+
+const std::map<int, std::vector<std::string>> whole_broadcast = {
+    {4, {"BS01_0", "BS03_0", "BS15_0", "BS15_1"}}, // by transport_stream_id
+    {6, {"CS8", "CS10"}},
+    {7, {"CS4", "CS6"}},
+    {network_a, {"25"}},
+    {network_b, {"27"}},
+};
+
+std::string state_of(const std::map<std::string, json>& lines, const std::string& channel) {
+    const auto found = lines.find(channel);
+    return found == lines.end() ? "not tuned" : found->second["state"].get<std::string>();
+}
+
+TEST(scan, one_tuner_finds_every_network_tuning_one_channel_per_satellite_network) {
+    broadcast b;
+    put_broadcast(b);
+    const sb::run_output run =
+        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json",
+                  "-q"}); // the JSON log, asked for, is written in the quiet mode too
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_TRUE(listing["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(listing), whole_broadcast);
+    const std::map<std::string, json> lines = log_lines(run.err);
+    const std::map<std::string, std::string> states = {
+        {"24", "no_signal"}, {"25", "found"},       {"26", "no_signal"},     {"27", "found"},
+        {"28", "no_signal"}, {"BS15_0", "found"},   {"BS01_0", "not tuned"}, {"CS2", "no_signal"},
+        {"CS8", "found"},    {"CS10", "not tuned"}, {"CS4", "found"},        {"CS6", "not tuned"},
+    };
+    for (const auto& [channel, state] : states) {
+        EXPECT_EQ(state_of(lines, channel), state) << channel;
+    }
+    EXPECT_EQ(lines.at("25")["services"].get<int>(), 2);
+    EXPECT_EQ(lines.at("CS2")["exit_status"].get<int>(), 1);
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, two_tuners_share_the_channels_by_type_and_list_the_same) {
+    broadcast b;
+    put_broadcast(b);
+    const sb::run_output one =
+        run_scan({b.tuner(), "--terrestrial=24-28", "--satellite", "-f", "text"});
+    const sb::run_output two =
+        run_scan({b.tuner(), "--tuner-types=GR", b.tuner(), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "text", "--log=json"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, one.out);
+    for (const auto& [channel, line] : log_lines(two.err)) {
+        const bool terrestrial = line["type"] == "GR";
+        EXPECT_EQ(line["tuner"].get<int>(), terrestrial ? 0 : 1) << channel;
+    }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
+    broadcast b;
+    // The bundled BS network has no BS15: the scan goes on to the next candidate.
+    b.copy("BS01_0.ts", SATSI_SAMPLE_RECORDING);
+    b.copy("CS2.ts", SATSI_SAMPLE_CS);
+    b.copy("25.ts", SATSI_SAMPLE_TERRESTRIAL_25);
+    b.copy("26.ts", SATSI_SAMPLE_TERRESTRIAL_26);
+    b.copy("27.ts", SATSI_SAMPLE_TERRESTRIAL_27);
+    const sb::run_output scan =
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", "text"});
+    const sb::run_output listed =
+        sb::run_program(SATSI_CHANNELS_BINARY,
+                        {SATSI_SAMPLE_RECORDING, SATSI_SAMPLE_CS, SATSI_SAMPLE_TERRESTRIAL_25,
+                         SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(scan.out, listed.out);
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, tunes_the_streams_whose_sdt_the_first_channel_did_not_carry) {
+    broadcast b;
+    const std::vector<ss::satellite_stream> bs = ss::bs_streams();
+    const int bs03 = bs[3].transport_stream_id;
+    const int bs01 = bs[2].transport_stream_id;
+    b.put("BS15_0.ts", ss::satellite(4, "BS", bs, 0, {bs01, bs03}));
+    // BS01_0 gives no signal; the search goes on with BS03_0, whose stream brings the rest.
+    b.put("BS03_0.ts", ss::satellite(4, "BS", bs, 3));
+    const sb::run_output run =
+        run_scan({b.tuner(), "--satellite", "--channel-timeout=0.5", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_TRUE(listing["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(listing)[4], whole_broadcast.at(4));
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "BS15_0"), "timed_out"); // its SDT other never came
+    EXPECT_EQ(state_of(lines, "BS01_0"), "no_signal");
+    EXPECT_EQ(state_of(lines, "BS03_0"), "found");
+    EXPECT_EQ(state_of(lines, "BS05_0"), "not tuned");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_candidate_carrying_another_network_does_not_end_that_networks_search) {
+    broadcast b;
+    const std::vector<ss::satellite_stream> cs6 = {{ss::cs_transport_stream_id(6, 8), {301}}};
+    const std::vector<ss::satellite_stream> cs7 = {{ss::cs_transport_stream_id(7, 2), {401}}};
+    // CS2, the first candidate of network 6, carries network 7 here.
+    b.put("CS2.ts", ss::satellite(7, "CS7", cs7, 0));
+    b.put("CS8.ts", ss::satellite(6, "CS6", cs6, 0));
+    const sb::run_output run = run_scan({b.tuner(), "--satellite", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::map<int, std::vector<std::string>> found = channels_by_network(json::parse(run.out));
+    EXPECT_EQ(found.at(6), std::vector<std::string>{"CS8"});
+    EXPECT_EQ(found.at(7), std::vector<std::string>{"CS2"});
+    EXPECT_EQ(state_of(log_lines(run.err), "CS8"), "found");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
+    struct case_t {
+        const char* name;
+        const char* file; // what channel 26 serves
+        std::string content;
+        const char* state;
+        int status;
+    };
+    const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
+    const sb::bytes station_a = ss::terrestrial(25, network_a, "Station A", 2);
+    // Bytes of a linear congruential generator, sync bytes among them now and then.
+    std::string garbage(64 * 1024, '\0');
+    uint32_t state = 1;
+    for (char& byte : garbage) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    // The NIT and half the SDT: a stream that stops mid-way.
+    const std::string half(station.begin(), station.begin() + 188 + 94);
+    // Only the SDT, no NIT ever: the channel's tables never complete.
+    const std::string no_nit(station.begin() + 188, station.end());
+    const case_t cases[] = {
+        {"no signal", nullptr, "", "no_signal", 0},
+        {"silent", "26.silent", "", "no_signal", 0},
+        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
+        {"stops mid-way", "26.once", half, "stopped", 2},
+        {"never completes", "26.ts", no_nit, "timed_out", 2},
+        {"not a transport stream", "26.ts", garbage, "no_signal", 0},
+        // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
+        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        broadcast b;
+        b.put("25.ts", station_a);
+        if (c.file != nullptr) {
+            b.put_text(c.file, c.content);
+        }
+        const sb::run_output run =
+            run_scan({b.tuner(), "--terrestrial=25-26", "--no-signal-timeout=0.3",
+                      "--channel-timeout=1", "-f", "json", "--log=json"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::map<std::string, json> lines = log_lines(run.err);
+        EXPECT_EQ(state_of(lines, "25"), "found");
+        EXPECT_EQ(state_of(lines, "26"), c.state);
+        EXPECT_EQ(channels_by_network(json::parse(run.out))[network_a],
+                  std::vector<std::string>{"25"});
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_hold_the_scan) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put_text("26.escape", "");
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+                                         "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    EXPECT_EQ(state_of(lines, "27"), "no_signal");
+    // The escaped process is the one the scan could not end: the test ends it by its id.
+    const std::vector<pid_t> pids = b.tuner_pids();
+    ASSERT_EQ(pids.size(), 4u); // 25, 26 and what it started, 27
+    const pid_t escaped = pids[2];
+    ASSERT_EQ(kill(escaped, 0), 0) << "the escaped process is gone already";
+    kill(escaped, SIGKILL);
+    for (int wait = 0; wait < 500 && kill(escaped, 0) == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
+    broadcast b;
+    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5));
+    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0)); // the same NIT, relayed
+    b.put("30.ts", ss::terrestrial(30, network_a, "Station A", 2, 9));
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=27-30", "-f", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"28"});
+    ASSERT_EQ(listing["relays"].size(), 1u);
+    const json& relay = listing["relays"][0];
+    EXPECT_EQ(relay["network_id"], network_a);
+    EXPECT_EQ(relay["channel_id"], "28");
+    EXPECT_EQ(relay["transport_errors"], 0);
+    ASSERT_EQ(relay["also_received_on"].size(), 2u);
+    EXPECT_EQ(relay["also_received_on"][0]["channel_id"], "27");
+    EXPECT_GT(relay["also_received_on"][0]["transport_errors"].get<int>(), 0);
+    EXPECT_EQ(relay["also_received_on"][1]["channel_id"], "30");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothing_is_found) {
+    broadcast b;
+    put_broadcast(b);
+    const std::string out = sb::temp_directory();
+    const sb::run_output run =
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-o", out, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // satsi-channels' table of formats, each under its file name.
+    const std::map<std::string, std::string> files = {
+        {"text", "channels.txt"},        {"json", "channels.json"},         {"tsv", "channels.tsv"},
+        {"mirakurun", "channels.yml"},   {"mirakc", "mirakc-channels.yml"}, {"edcb", "ChSet5.txt"},
+        {"dvbv5", "dvbv5-channels.conf"}};
+    // The bytes a pipe gives in each read differ from run to run, and so the bytes read.
+    const auto without_counts = [](const std::string& document) {
+        json parsed = json::parse(document);
+        parsed.erase("statistics");
+        parsed.erase("recordings");
+        return parsed;
+    };
+    for (const auto& [format, name] : files) {
+        SCOPED_TRACE(name);
+        const std::string written = sb::read_file(out + "/" + name);
+        ASSERT_FALSE(written.empty());
+        const std::string printed =
+            run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-f", format, "-q"}).out;
+        if (format == "json") {
+            EXPECT_EQ(without_counts(written), without_counts(printed));
+        } else {
+            EXPECT_EQ(written, printed);
+        }
+    }
+    EXPECT_EQ(channels_by_network(json::parse(sb::read_file(out + "/channels.json"))),
+              whole_broadcast);
+    const YAML::Node channels = YAML::LoadFile(out + "/channels.yml");
+    ASSERT_TRUE(channels.IsSequence());
+    EXPECT_GT(channels.size(), 0u);
+    // Only the final files, no temporary one beside them.
+    EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
+                                                std::filesystem::directory_iterator())),
+              files.size());
+
+    // A scan that finds nothing leaves a configuration as it was.
+    const std::string before = sb::read_file(out + "/channels.json");
+    broadcast empty;
+    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
+    EXPECT_EQ(sb::read_file(out + "/channels.json"), before);
+    expect_no_tuner_left(b);
+    expect_no_tuner_left(empty);
+}
+
+TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        broadcast b;
+        b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+        b.put_text("26.silent", "ignore-term"); // hangs until the scan is interrupted
+        const std::string dir = sb::temp_directory();
+        const pid_t scan =
+            sb::start_program(SATSI_SCAN_BINARY,
+                              {b.tuner(), "--terrestrial=25-28", "-f", "json",
+                               "--no-signal-timeout=600", "--channel-timeout=600", "-o", dir},
+                              dir + "/out", dir + "/err");
+        ASSERT_GT(scan, 0);
+        // The interrupt comes once the second tuner command runs, whenever that is.
+        while (b.tuner_pids().size() < 2 && waitpid(scan, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(scan, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(scan, &status, 0), scan);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const json listing = json::parse(sb::read_file(dir + "/out"));
+        EXPECT_FALSE(listing["complete"].get<bool>());
+        EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
+        EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
+        // The output directory gets the same, each format at its place.
+        const json written = json::parse(sb::read_file(dir + "/channels.json"));
+        EXPECT_FALSE(written["complete"].get<bool>());
+        EXPECT_EQ(channels_by_network(written), channels_by_network(listing));
+        EXPECT_FALSE(sb::read_file(dir + "/channels.yml").empty());
+        EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
+    // A cable network on a channel: the lists for people and programs have it, the tuner
+    // server's channel list, of GR, BS and CS only, has nothing.
+    broadcast b;
+    b.copy("25.ts", SATSI_SAMPLES_DIR "/cable-nit-sdt-no-service-descriptor.ts");
+    const std::string out = sb::temp_directory();
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", out, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(sb::read_file(out + "/channels.json").empty());
+    EXPECT_FALSE(sb::read_file(out + "/channels.txt").empty());
+    EXPECT_FALSE(std::filesystem::exists(out + "/channels.yml"));
+    expect_no_tuner_left(b);
+}
+
+// Everything written to the terminal's other side so far.
+std::string terminal_output(int master) {
+    std::string out;
+    char buffer[4096];
+    pollfd entry{master, POLLIN, 0};
+    while (poll(&entry, 1, 0) > 0) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    return out;
+}
+
+TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines_elsewhere) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    const std::string tuner = b.tuner("--no-signal-delay=0.3");
+    for (const bool terminal_err : {true, false}) {
+        SCOPED_TRACE(terminal_err);
+        int master = -1;
+        int terminal = -1;
+        ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        termios settings{};
+        tcgetattr(terminal, &settings);
+        cfmakeraw(&settings); // the bytes as written, no line discipline between
+        tcsetattr(terminal, TCSANOW, &settings);
+        const std::string log = sb::temp_directory() + "/err";
+        FILE* err = terminal_err ? fdopen(dup(terminal), "w") : std::fopen(log.c_str(), "w");
+        FILE* out = std::fopen("/dev/null", "w");
+        sb::argument_vector argv("satsi-scan", {tuner, "--terrestrial=25-26"});
+        const scan_command_line line = scan_options_parse(argv.argc(), argv.argv(), out, err);
+        ASSERT_TRUE(line.run);
+        EXPECT_EQ(scan_run(line.options, out, err), 0);
+        std::fclose(out);
+        std::fclose(err);
+        const std::string drawn = terminal_err ? terminal_output(master) : sb::read_file(log);
+        close(terminal);
+        close(master);
+        const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
+        const std::string none = "satsi-scan: 26      no signal (exit status 1), ";
+        EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
+        if (terminal_err) {
+            // The status line is drawn while channel 26 is tuned, and cleared for its line.
+            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
+                      std::string::npos)
+                << drawn;
+            EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
+        } else {
+            EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
+        }
+    }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
+    broadcast b;
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"--terrestrial=12", b.tuner()},
+        {"--tuner-types=GR", b.tuner()},
+        {b.tuner(), "--tuner-types=SKY"},
+        {b.tuner(), "-f", "xml"},
+        {b.tuner(), "--channel-timeout=0"},
+        {b.tuner(), "--channel-style=dvb"},
+        {b.tuner(), "stray"},
+        {"--tuner= "},
+    };
+    for (const std::vector<std::string>& args : usage) {
+        const sb::run_output run = run_scan(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
+    }
+    // An output directory that cannot be written is known before any tuner runs.
+    const std::string not_a_directory = sb::temp_file({}, "file");
+    for (const std::string& dir : {not_a_directory, not_a_directory + "/sub"}) {
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", dir});
+        EXPECT_EQ(run.status, 1) << dir;
+        EXPECT_NE(run.err.find(dir + ": "), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(b.tuner_pids().empty());
+    const sb::run_output missing =
+        run_scan({"--tuner=/nonexistent/tuner {channel}", "--terrestrial=25-26"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("no tuner command could be run"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("/nonexistent/tuner"), std::string::npos) << missing.err;
+    // Satellite channels asked of a terrestrial tuner alone: nothing to run.
+    const sb::run_output untuned = run_scan({b.tuner(), "--tuner-types=GR", "--satellite"});
+    EXPECT_EQ(untuned.status, 1);
+    EXPECT_NE(untuned.err.find("no --tuner receives BS"), std::string::npos) << untuned.err;
+    EXPECT_NE(untuned.err.find("no --tuner receives CS"), std::string::npos) << untuned.err;
+    EXPECT_TRUE(b.tuner_pids().empty());
+}
+
+TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
+    broadcast b;
+    b.put("T25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("CS02.ts", ss::satellite(6, "CS6", {{ss::cs_transport_stream_id(6, 2), {301}}}, 0));
+    // {type} only where a tuner command of that type is run.
+    const std::string command = "--tuner=" + std::string(SATSI_FAKE_TUNER) +
+                                " --pid-log=" + b.pid_log + " --only-{type}=GR,CS " + b.dir +
+                                " {channel}";
+    const sb::run_output run = run_scan({command, "--channel-style=recisdb", "--terrestrial=25",
+                                         "--satellite", "-f", "json", "--log=json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(log_lines(run.err).at("BS15_0")["exit_status"], 3); // {type} was BS
+    const std::map<int, std::vector<std::string>> found = channels_by_network(json::parse(run.out));
+    // The listing spells its ids in the same style, as satsi-channels does.
+    EXPECT_EQ(found.at(network_a), std::vector<std::string>{"T25"});
+    EXPECT_EQ(found.at(6), std::vector<std::string>{"CS02"});
+    expect_no_tuner_left(b);
+}
+
+} // namespace
