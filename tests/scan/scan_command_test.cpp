@@ -244,6 +244,7 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         std::string content;
         const char* state;
         int status;
+        bool recorded; // the channel is one of the JSON listing's recordings (not a relay's)
     };
     const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
     const sb::bytes station_a = ss::terrestrial(25, network_a, "Station A", 2);
@@ -258,15 +259,31 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     const std::string half(station.begin(), station.begin() + 188 + 94);
     // Only the SDT, no NIT ever: the channel's tables never complete.
     const std::string no_nit(station.begin() + 188, station.end());
+    // SDT sections whose CRC_32 is wrong, and nothing else: no table ever comes, and what was
+    // stored of them is let go as the channel ends rather than kept for the listing.
+    sb::section_fields failing;
+    failing.table_id = 0x42;
+    failing.table_id_extension = network_b;
+    failing.with_crc = false;
+    std::vector<sb::sdt_service> services(2);
+    services[0].service_id = 1;
+    services[1].service_id = 2;
+    sb::stream crc_failures;
+    for (int k = 0; k < 16; ++k) {
+        crc_failures.add_section(0x0011, sb::sdt_section(failing, network_b, services));
+    }
+    const std::string failed_crc(crc_failures.data.begin(), crc_failures.data.end());
     const case_t cases[] = {
-        {"no signal", nullptr, "", "no_signal", 0},
-        {"silent", "26.silent", "", "no_signal", 0},
-        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
-        {"stops mid-way", "26.once", half, "stopped", 2},
-        {"never completes", "26.ts", no_nit, "timed_out", 2},
-        {"not a transport stream", "26.ts", garbage, "no_signal", 0},
+        {"no signal", nullptr, "", "no_signal", 0, false},
+        {"silent", "26.silent", "", "no_signal", 0, false},
+        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
+        {"stops mid-way", "26.once", half, "stopped", 2, true},
+        {"never completes", "26.ts", no_nit, "timed_out", 2, true},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "stopped", 2, false},
+        {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
-        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0},
+        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
+         false},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,8 +299,13 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         const std::map<std::string, json> lines = log_lines(run.err);
         EXPECT_EQ(state_of(lines, "25"), "found");
         EXPECT_EQ(state_of(lines, "26"), c.state);
-        EXPECT_EQ(channels_by_network(json::parse(run.out))[network_a],
-                  std::vector<std::string>{"25"});
+        const json listing = json::parse(run.out);
+        EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
+        bool recorded = false;
+        for (const json& recording : listing["recordings"]) {
+            recorded = recorded || recording["name"] == "26";
+        }
+        EXPECT_EQ(recorded, c.recorded);
         expect_no_tuner_left(b);
     }
 }
