@@ -59,7 +59,13 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
                 continue;
             }
             if (job.table_packets.size() >= scan_job_table_packet_limit) {
-                break; // no broadcast needs so many: the channel is cut short, memory bounded
+                // No broadcast needs so many: the channel is given up as at its timeout (the
+                // stream did not stop), and the memory it holds stays bounded.
+                const std::lock_guard<std::mutex> lock(job.mutex);
+                if (job.cut == scan_cut::none) {
+                    job.cut = scan_cut::timeout;
+                }
+                break;
             }
             scan_stored_packet stored;
             const auto bytes = ts_packet_bytes(packet);

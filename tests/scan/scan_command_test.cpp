@@ -259,8 +259,9 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     const std::string half(station.begin(), station.begin() + 188 + 94);
     // Only the SDT, no NIT ever: the channel's tables never complete.
     const std::string no_nit(station.begin() + 188, station.end());
-    // SDT sections whose CRC_32 is wrong, and nothing else: no table ever comes, and what was
-    // stored of them is let go as the channel ends rather than kept for the listing.
+    // SDT sections whose CRC_32 is wrong, and nothing else: no table ever comes, the channel is
+    // given up at the bound of the packets it keeps (sooner than its timeout, at this rate), and
+    // what was stored of them is let go as the channel ends rather than kept for the listing.
     sb::section_fields failing;
     failing.table_id = 0x42;
     failing.table_id_extension = network_b;
@@ -279,7 +280,7 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
         {"stops mid-way", "26.once", half, "stopped", 2, true},
         {"never completes", "26.ts", no_nit, "timed_out", 2, true},
-        {"no section passes its CRC_32", "26.ts", failed_crc, "stopped", 2, false},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "timed_out", 2, false},
         {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
         {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
