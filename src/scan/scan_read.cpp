@@ -112,3 +112,15 @@ void scan_job_kill(scan_job& job) {
         kill(-job.pid, SIGKILL);
     }
 }
+
+bool scan_job_end_left_behind(scan_job& job) {
+    const std::lock_guard<std::mutex> lock(job.mutex);
+    tuner_process command;
+    command.pid = job.pid;
+    if (!tuner_process_exited(command)) {
+        return false;
+    }
+    // The group's id is still the command's: the thread reaps it only after setting pid to -1.
+    kill(-job.pid, SIGTERM);
+    return true;
+}

@@ -420,6 +420,11 @@ void watch_jobs(scan_state& scan, clock_type::time_point now) {
         } else if (now - job.last_progress >= milliseconds(options.no_signal_timeout_ms)) {
             scan_job_cut(job, scan_cut::silence);
         }
+        // A tuner that gave up but left a process holding its stream: the channel ends now, not
+        // at --no-signal-timeout or its timeout, and nothing is left running.
+        if (!job.left_behind) {
+            job.left_behind = scan_job_end_left_behind(job);
+        }
         if (job.stop.load() && job.cut_at == clock_type::time_point{}) {
             job.cut_at = now;
         }

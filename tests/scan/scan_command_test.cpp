@@ -69,10 +69,21 @@ struct broadcast {
     }
 };
 
+// True when pid has ended but is not reaped yet: a helper whose parent, the tuner command, had
+// exited before it was killed waits as a zombie for the system to reap it, running nothing.
+bool zombie(pid_t pid) {
+    const std::string stat = sb::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
+}
+
 // Checks that no tuner process that the scan started is still there.
 void expect_no_tuner_left(const broadcast& b) {
     for (const pid_t pid : b.tuner_pids()) {
         errno = 0;
+        if (kill(pid, 0) == 0 && zombie(pid)) {
+            continue;
+        }
         EXPECT_EQ(kill(pid, 0), -1) << "tuner process " << pid << " is still running";
         EXPECT_EQ(errno, ESRCH) << pid;
     }
@@ -330,6 +341,25 @@ TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_ho
     for (int wait = 0; wait < 500 && kill(escaped, 0) == 0; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_that_exits_leaving_a_helper_on_the_stream_ends_its_channel_then) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    // The NIT and half the SDT, then the command exits 1; its helper holds the stream open.
+    const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
+    b.put("26.leave", sb::bytes(station.begin(), station.begin() + 188 + 94));
+    // The channel timeout comes long before the silence would: a channel that ended with its
+    // command is "stopped", one the scan waited out is "timed_out".
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-26", "--channel-timeout=5",
+                                         "--no-signal-timeout=600", "--log=json", "-f", "json"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "25"), "found");
+    EXPECT_EQ(state_of(lines, "26"), "stopped");
+    EXPECT_EQ(lines.at("26")["exit_status"], 1);
+    EXPECT_EQ(b.tuner_pids().size(), 3u); // 25, 26 and its helper
     expect_no_tuner_left(b);
 }
 
