@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <poll.h>
 #include <pty.h>
 #include <sstream>
 #include <string>
@@ -487,21 +486,6 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     expect_no_tuner_left(b);
 }
 
-// Everything written to the terminal's other side so far.
-std::string terminal_output(int master) {
-    std::string out;
-    char buffer[4096];
-    pollfd entry{master, POLLIN, 0};
-    while (poll(&entry, 1, 0) > 0) {
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    return out;
-}
-
 TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines_elsewhere) {
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
@@ -524,7 +508,7 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         EXPECT_EQ(scan_run(line.options, out, err), 0);
         std::fclose(out);
         std::fclose(err);
-        const std::string drawn = terminal_err ? terminal_output(master) : sb::read_file(log);
+        const std::string drawn = terminal_err ? sb::terminal_output(master) : sb::read_file(log);
         close(terminal);
         close(master);
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
