@@ -58,7 +58,8 @@ struct scan_job {
     std::chrono::steady_clock::time_point last_progress;
     std::chrono::steady_clock::time_point cut_at;
     uint64_t last_bytes = 0;
-    bool killed = false; // SIGKILL sent after the grace of a cut
+    bool killed = false;      // SIGKILL sent after the grace of a cut
+    bool left_behind = false; // the command exited and what it left was sent SIGTERM
     std::thread thread;
 
     // Shared with the reading thread.

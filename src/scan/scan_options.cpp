@@ -111,14 +111,15 @@ void print_help(FILE* out) {
                "  -o, --output-dir=DIR         write every format into DIR under its own file\n"
                "                               name, each replaced at once and only when\n"
                "                               something was found\n"
-               "  -q, --quiet                  no live view and no line per channel\n"
+               "  -q, --quiet                  no live view, no line per channel and no note\n"
+               "                               of an incomplete scan (--log=json still writes)\n"
                "      --log=json               one JSON line per channel on standard error\n"
                "  -h, --help                   this help\n"
                "      --version                the version\n"
                "\n"
-               "Exit status: 0 every network found is complete, 1 a usage error or no tuner\n"
-               "command could run, 2 some channel was cut short, nothing was found, or the scan\n"
-               "was interrupted.\n",
+               "Exit status: 0 every network found is complete, 1 a usage error, an output\n"
+               "directory that cannot be written or no tuner command could run, 2 some channel\n"
+               "was cut short, nothing was found, or the scan was interrupted.\n",
                out);
 }
 

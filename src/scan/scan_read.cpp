@@ -59,7 +59,13 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
                 continue;
             }
             if (job.table_packets.size() >= scan_job_table_packet_limit) {
-                break; // no broadcast needs so many: the channel is cut short, memory bounded
+                // No broadcast needs so many: the channel is given up as at its timeout (the
+                // stream did not stop), and the memory it holds stays bounded.
+                const std::lock_guard<std::mutex> lock(job.mutex);
+                if (job.cut == scan_cut::none) {
+                    job.cut = scan_cut::timeout;
+                }
+                break;
             }
             scan_stored_packet stored;
             const auto bytes = ts_packet_bytes(packet);
@@ -105,4 +111,16 @@ void scan_job_kill(scan_job& job) {
     if (job.pid > 0) {
         kill(-job.pid, SIGKILL);
     }
+}
+
+bool scan_job_end_left_behind(scan_job& job) {
+    const std::lock_guard<std::mutex> lock(job.mutex);
+    tuner_process command;
+    command.pid = job.pid;
+    if (!tuner_process_exited(command)) {
+        return false;
+    }
+    // The group's id is still the command's: the thread reaps it only after setting pid to -1.
+    kill(-job.pid, SIGTERM);
+    return true;
 }

@@ -18,3 +18,8 @@ void scan_job_cut(scan_job& job, scan_cut cut);
 
 // Sends SIGKILL to the job's running command, for one that outlived its grace.
 void scan_job_kill(scan_job& job);
+
+// True when the job's command has exited while its stream is still read: what it started and
+// left behind holds the pipe open; ends that process group with SIGTERM, once, so that the rest
+// of the pipe is read and the stream ends. False when the command is still running or done.
+bool scan_job_end_left_behind(scan_job& job);

@@ -205,6 +205,14 @@ void search_continue(scan_state& scan, int index, const scan_job& job) {
     search.done = true;
 }
 
+// True when a section of the finished job's stream passed its CRC_32 into its gatherer: the
+// recording it was read as (its gatherer's last) met a sub-table.
+bool job_took_section(const scan_job& job) {
+    const uint64_t recording = job.gatherer->recordings.size();
+    return std::any_of(job.gatherer->sub_tables.begin(), job.gatherer->sub_tables.end(),
+                       [&](const auto& entry) { return entry.second.recording == recording; });
+}
+
 // The state a finished job ended in.
 scan_job_state job_outcome(const scan_job& job) {
     if (job.spawn_error != 0) {
@@ -387,6 +395,12 @@ void watch_jobs(scan_state& scan, clock_type::time_point now) {
             job.thread.join();
             job.finished_at = now;
             job.state = job_outcome(job);
+            // Packets of which no table came add nothing to the listing: let go now, so that a
+            // scan of many channels of such streams holds them for one channel at a time, not
+            // up to scan_job_table_packet_limit for each.
+            if (!job_took_section(job)) {
+                std::vector<scan_stored_packet>().swap(job.table_packets);
+            }
             scan.tuner_job[tuner] = -1;
             report_job(scan, job);
             if (job.plan >= 0) {
@@ -405,6 +419,11 @@ void watch_jobs(scan_state& scan, clock_type::time_point now) {
             scan_job_cut(job, scan_cut::timeout);
         } else if (now - job.last_progress >= milliseconds(options.no_signal_timeout_ms)) {
             scan_job_cut(job, scan_cut::silence);
+        }
+        // A tuner that gave up but left a process holding its stream: the channel ends now, not
+        // at --no-signal-timeout or its timeout, and nothing is left running.
+        if (!job.left_behind) {
+            job.left_behind = scan_job_end_left_behind(job);
         }
         if (job.stop.load() && job.cut_at == clock_type::time_point{}) {
             job.cut_at = now;

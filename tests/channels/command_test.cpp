@@ -3,7 +3,6 @@
 // standard output, and the progress line's automatic choice, on a pseudo-terminal too.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <yaml-cpp/yaml.h>
@@ -369,21 +368,6 @@ TEST(channels_command, no_progress_line_unless_asked_when_standard_error_is_no_t
     EXPECT_EQ(forced.err, start + "\r\x1B[K");
 }
 
-// What the program wrote to the terminal whose controlling side is master, once it has ended.
-std::string terminal_output(int master) {
-    std::string out;
-    char buffer[4096];
-    pollfd entry{master, POLLIN, 0};
-    while (poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0) {
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    return out;
-}
-
 TEST(channels_command, progress_line_on_a_terminal_for_a_regular_file_only) {
     int master = -1;
     int terminal = -1;
@@ -397,7 +381,7 @@ TEST(channels_command, progress_line_on_a_terminal_for_a_regular_file_only) {
     channels_io io;
     io.stderr_fd = terminal;
     EXPECT_EQ(run_channels({path}, io).status, 0);
-    const std::string drawn = terminal_output(master);
+    const std::string drawn = sb::terminal_output(master);
     EXPECT_EQ(drawn.rfind("\rsatsi-channels: " + path + ":   0% (0.0 of 0.1 MiB)\x1B[K", 0), 0u)
         << drawn;
     EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
@@ -405,10 +389,10 @@ TEST(channels_command, progress_line_on_a_terminal_for_a_regular_file_only) {
     // Standard input from a pipe: no size to measure against, no line.
     io.stdin_data = as_string(stream);
     EXPECT_EQ(run_channels({"-"}, io).status, 0);
-    EXPECT_EQ(terminal_output(master), "");
+    EXPECT_EQ(sb::terminal_output(master), "");
     io.stdin_data.reset();
     EXPECT_EQ(run_channels({"--no-progress", path}, io).status, 0);
-    EXPECT_EQ(terminal_output(master), "");
+    EXPECT_EQ(sb::terminal_output(master), "");
     close(terminal);
     close(master);
 }

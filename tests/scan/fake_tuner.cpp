@@ -10,6 +10,9 @@
 //   DIR/CHANNEL.escape  the command starts a process in a session of its own that holds the
 //                       stream open and writes nothing, logs its id too, and exits 0: a
 //                       process the scan cannot end with the command's group
+//   DIR/CHANNEL.leave   served once, then the command exits 1 while a process it started, in
+//                       its process group, holds the stream open and writes nothing (its id
+//                       logged too): a tuner that gives up and leaves a helper behind
 //   none of them        no signal: the command exits 1 after --no-signal-delay seconds
 // Options: --rate=BYTES (per second, default 4000000), --interval=SECONDS (default 0),
 // --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default
@@ -123,6 +126,19 @@ std::vector<std::string> arguments_of_type(int argc, char** argv) {
     return out;
 }
 
+// Appends the process id to --pid-log, when given.
+void log_pid(const fake_options& options) {
+    if (options.pid_log.empty()) {
+        return;
+    }
+    const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        const std::string line = std::to_string(getpid()) + "\n";
+        (void)!write(fd, line.data(), line.size());
+        close(fd);
+    }
+}
+
 bool parse(int argc, char** argv, fake_options& options) {
     std::vector<std::string> rest;
     for (const std::string& arg : arguments_of_type(argc, argv)) {
@@ -166,14 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: satsi_fake_tuner [OPTION]... DIR CHANNEL\n");
         return 2;
     }
-    if (!options.pid_log.empty()) {
-        const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-        if (fd >= 0) {
-            const std::string line = std::to_string(getpid()) + "\n";
-            (void)!write(fd, line.data(), line.size());
-            close(fd);
-        }
-    }
+    log_pid(options);
     if (options.wrong_type) {
         return 3;
     }
@@ -190,16 +199,23 @@ int main(int argc, char** argv) {
         const pid_t escaped = fork();
         if (escaped == 0) {
             setsid();
-            if (!options.pid_log.empty()) {
-                const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND);
-                const std::string line = std::to_string(getpid()) + "\n";
-                (void)!write(fd, line.data(), line.size());
-                close(fd);
-            }
+            log_pid(options);
             sleep_seconds(60);
             _exit(0);
         }
         return escaped > 0 ? 0 : 1;
+    }
+    if (file_exists(base + ".leave")) {
+        const pid_t helper = fork();
+        if (helper == 0) {
+            log_pid(options);
+            sleep_seconds(60);
+            _exit(0);
+        }
+        const std::string text = sb::read_file(base + ".leave");
+        auto clock = std::chrono::steady_clock::now();
+        write_paced(std::vector<uint8_t>(text.begin(), text.end()), options, clock);
+        return 1;
     }
     const bool once = file_exists(base + ".once");
     if (!once && !file_exists(base + ".ts")) {

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <poll.h>
 #include <pty.h>
 #include <sstream>
 #include <string>
@@ -69,10 +68,21 @@ struct broadcast {
     }
 };
 
+// True when pid has ended but is not reaped yet: a helper whose parent, the tuner command, had
+// exited before it was killed waits as a zombie for the system to reap it, running nothing.
+bool zombie(pid_t pid) {
+    const std::string stat = sb::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
+}
+
 // Checks that no tuner process that the scan started is still there.
 void expect_no_tuner_left(const broadcast& b) {
     for (const pid_t pid : b.tuner_pids()) {
         errno = 0;
+        if (kill(pid, 0) == 0 && zombie(pid)) {
+            continue;
+        }
         EXPECT_EQ(kill(pid, 0), -1) << "tuner process " << pid << " is still running";
         EXPECT_EQ(errno, ESRCH) << pid;
     }
@@ -244,6 +254,7 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         std::string content;
         const char* state;
         int status;
+        bool recorded; // the channel is one of the JSON listing's recordings (not a relay's)
     };
     const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
     const sb::bytes station_a = ss::terrestrial(25, network_a, "Station A", 2);
@@ -258,15 +269,32 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     const std::string half(station.begin(), station.begin() + 188 + 94);
     // Only the SDT, no NIT ever: the channel's tables never complete.
     const std::string no_nit(station.begin() + 188, station.end());
+    // SDT sections whose CRC_32 is wrong, and nothing else: no table ever comes, the channel is
+    // given up at the bound of the packets it keeps (sooner than its timeout, at this rate), and
+    // what was stored of them is let go as the channel ends rather than kept for the listing.
+    sb::section_fields failing;
+    failing.table_id = 0x42;
+    failing.table_id_extension = network_b;
+    failing.with_crc = false;
+    std::vector<sb::sdt_service> services(2);
+    services[0].service_id = 1;
+    services[1].service_id = 2;
+    sb::stream crc_failures;
+    for (int k = 0; k < 16; ++k) {
+        crc_failures.add_section(0x0011, sb::sdt_section(failing, network_b, services));
+    }
+    const std::string failed_crc(crc_failures.data.begin(), crc_failures.data.end());
     const case_t cases[] = {
-        {"no signal", nullptr, "", "no_signal", 0},
-        {"silent", "26.silent", "", "no_signal", 0},
-        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0},
-        {"stops mid-way", "26.once", half, "stopped", 2},
-        {"never completes", "26.ts", no_nit, "timed_out", 2},
-        {"not a transport stream", "26.ts", garbage, "no_signal", 0},
+        {"no signal", nullptr, "", "no_signal", 0, false},
+        {"silent", "26.silent", "", "no_signal", 0, false},
+        {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
+        {"stops mid-way", "26.once", half, "stopped", 2, true},
+        {"never completes", "26.ts", no_nit, "timed_out", 2, true},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "timed_out", 2, false},
+        {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
-        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0},
+        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
+         false},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,8 +310,13 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         const std::map<std::string, json> lines = log_lines(run.err);
         EXPECT_EQ(state_of(lines, "25"), "found");
         EXPECT_EQ(state_of(lines, "26"), c.state);
-        EXPECT_EQ(channels_by_network(json::parse(run.out))[network_a],
-                  std::vector<std::string>{"25"});
+        const json listing = json::parse(run.out);
+        EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
+        bool recorded = false;
+        for (const json& recording : listing["recordings"]) {
+            recorded = recorded || recording["name"] == "26";
+        }
+        EXPECT_EQ(recorded, c.recorded);
         expect_no_tuner_left(b);
     }
 }
@@ -307,6 +340,25 @@ TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_ho
     for (int wait = 0; wait < 500 && kill(escaped, 0) == 0; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_that_exits_leaving_a_helper_on_the_stream_ends_its_channel_then) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    // The NIT and half the SDT, then the command exits 1; its helper holds the stream open.
+    const sb::bytes station = ss::terrestrial(26, network_b, "Station B", 3);
+    b.put("26.leave", sb::bytes(station.begin(), station.begin() + 188 + 94));
+    // The channel timeout comes long before the silence would: a channel that ended with its
+    // command is "stopped", one the scan waited out is "timed_out".
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-26", "--channel-timeout=5",
+                                         "--no-signal-timeout=600", "--log=json", "-f", "json"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "25"), "found");
+    EXPECT_EQ(state_of(lines, "26"), "stopped");
+    EXPECT_EQ(lines.at("26")["exit_status"], 1);
+    EXPECT_EQ(b.tuner_pids().size(), 3u); // 25, 26 and its helper
     expect_no_tuner_left(b);
 }
 
@@ -434,21 +486,6 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     expect_no_tuner_left(b);
 }
 
-// Everything written to the terminal's other side so far.
-std::string terminal_output(int master) {
-    std::string out;
-    char buffer[4096];
-    pollfd entry{master, POLLIN, 0};
-    while (poll(&entry, 1, 0) > 0) {
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    return out;
-}
-
 TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines_elsewhere) {
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
@@ -471,7 +508,7 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         EXPECT_EQ(scan_run(line.options, out, err), 0);
         std::fclose(out);
         std::fclose(err);
-        const std::string drawn = terminal_err ? terminal_output(master) : sb::read_file(log);
+        const std::string drawn = terminal_err ? sb::terminal_output(master) : sb::read_file(log);
         close(terminal);
         close(master);
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";

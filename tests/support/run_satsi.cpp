@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,20 @@ run_output run_program(const std::string& binary, const std::vector<std::string>
     }
     result.err = read_all(err_path);
     return result;
+}
+
+std::string terminal_output(int master) {
+    std::string out;
+    char buffer[4096];
+    pollfd entry{master, POLLIN, 0};
+    while (poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    return out;
 }
 
 } // namespace stream_builder

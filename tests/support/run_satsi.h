@@ -57,6 +57,10 @@ run_output run_program(const std::string& binary, const std::vector<std::string>
 int start_program(const std::string& binary, const std::vector<std::string>& args,
                   const std::string& stdout_path, const std::string& stderr_path);
 
+// What a program wrote to the terminal whose controlling side is master, as far as it is there
+// to be read now (once the program has ended, all of it).
+std::string terminal_output(int master);
+
 // A file in a fresh temporary directory that holds data; the directory lives until exit.
 std::string temp_file(std::span<const uint8_t> data, const std::string& name = "stream.ts");
 
