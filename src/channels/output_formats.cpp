@@ -15,7 +15,7 @@ constexpr output_format formats[] = {
      false, false},
     {"json", nullptr, "the whole catalogue as one JSON document", "channels.json",
      json_listing_print, false, false},
-    {"tsv", nullptr, "a tab-separated row per service, and a header", "channels.tsv",
+    {"tsv", nullptr, "a tab-separated row per service, headed", "channels.tsv",
      tsv_listing_print, false, false},
     {"mirakurun", "channels", "Mirakurun's channels.yml", "channels.yml", channel_list_print, true,
      true},

@@ -104,9 +104,25 @@ void print_help(FILE* out) {
                "      --channel-style=STYLE    {channel} as recpt1 (the default: 27, BS01_0,\n"
                "                               CS2) or recisdb (T27, BS01_0, CS02) spells it\n"
                "  -f, --format=FORMAT          print the channel list to standard output in\n"
-               "                               FORMAT: ",
+               "                               FORMAT:",
                out);
-    std::fputs(output_format_names().c_str(), out);
+    // The names of the table of formats, wrapped within 80 columns.
+    constexpr size_t indent = 31;
+    constexpr size_t width = 79;
+    size_t column = indent + 7;
+    const std::string names = output_format_names();
+    std::istringstream words(names);
+    for (std::string word; words >> word;) {
+        if (column + 1 + word.size() > width) {
+            std::fprintf(out, "\n%*s", static_cast<int>(indent), "");
+            column = indent;
+        } else {
+            std::fputc(' ', out);
+            ++column;
+        }
+        std::fputs(word.c_str(), out);
+        column += word.size();
+    }
     std::fputs("\n"
                "  -o, --output-dir=DIR         write every format into DIR under its own file\n"
                "                               name, each replaced at once and only when\n"
