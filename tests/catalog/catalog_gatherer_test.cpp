@@ -379,6 +379,39 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     EXPECT_EQ(built.statistics.sections_taken, 4);
 }
 
+// A recording that meets a settled NIT again counts that NIT's streams for its verdict at once,
+// but not for free without end: recordings of one section of a NIT of about 1 MB each, one after
+// another, come to one that the sections so far cannot pay for, which stays incomplete. A
+// recording that then brings the NIT whole again, twice, completes, and so does the catalogue.
+TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_pay) {
+    const sb::bytes filler = sb::descriptor(0xFE, sb::bytes(255, 0x20));
+    sb::bytes network_descriptors;
+    for (int count = 0; count < 15; ++count) {
+        network_descriptors.insert(network_descriptors.end(), filler.begin(), filler.end());
+    }
+    const sb::bytes first = nit(0x40, bs, 0, 255, {{0x40F1, bs, {}}});
+    std::vector<std::pair<int, sb::bytes>> whole = {{network_information_pid, first}};
+    for (int number = 1; number <= 255; ++number) {
+        whole.emplace_back(network_information_pid,
+                           nit(0x40, bs, number, 255, {}, network_descriptors));
+    }
+    auto gatherer = gatherer_with();
+    std::vector<std::pair<int, sb::bytes>> with_sdt = whole;
+    with_sdt.emplace_back(service_description_pid, sdt(0x42, bs, 0x40F1, 0, 0, {101}));
+    ASSERT_TRUE(feed(*gatherer, stream_of(with_sdt), "whole").complete);
+    const sb::bytes once_more = stream_of({{network_information_pid, first}});
+    ASSERT_TRUE(feed(*gatherer, once_more, "again").complete);
+    int waiting = 0;
+    while (waiting < 64 && feed(*gatherer, once_more, "again").complete) {
+        ++waiting;
+    }
+    ASSERT_LT(waiting, 64);
+    std::vector<std::pair<int, sb::bytes>> twice = whole;
+    twice.insert(twice.end(), whole.begin(), whole.end());
+    EXPECT_TRUE(feed(*gatherer, stream_of(twice), "whole again").complete);
+    EXPECT_TRUE(catalog_build(*gatherer).complete);
+}
+
 // A descriptor whose length runs past the end of its entry's descriptor loop is not decoded: its
 // body would be read from the next entry's bytes. The walk of the entries goes on behind the loop.
 TEST(catalog_gatherer, a_descriptor_running_past_its_loop_is_not_decoded) {
