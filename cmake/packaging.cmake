@@ -75,10 +75,13 @@ satellite delivery parameters (NIT), as labelled text or as a numeric channel
 table, and every transport stream's services (SDT) with their names in
 Shift_JIS. satsi-channels prints the whole channel catalogue of one or more
 recordings (BS, 110 degrees CS, terrestrial, cable) in UTF-8, as text, JSON,
-TSV or the configuration files of tuner software. satsi-scan finds every
-receivable channel through the user's own tuner commands and writes the same
-channel lists.")
+TSV or the channel lists of tuner software (Mirakurun, mirakc, EDCB, dvbv5).
+satsi-scan finds every receivable channel through the user's own tuner
+commands and writes the same channel lists.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The Debian package is what `cmake --build build --target package` makes: CPack's default on
+# Linux is a set of shell and tar archives, which no one here asks for.
+set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 # A Debian revision makes the package non-native, which carries changelog.Debian.gz; it must
 # match the first entry of cmake/debian/changelog.

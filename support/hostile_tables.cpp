@@ -156,6 +156,33 @@ tables one_long_name(long size) {
     return out;
 }
 
+// One BS NIT in up to 256 sections of streams that each carry a delivery descriptor and a
+// television service: every stream a channel of its own for the tuner configuration files.
+tables many_channels(long size) {
+    const sb::bytes delivery = sb::satellite_delivery_descriptor({});
+    constexpr size_t entry_size = 6 + 13 + 5;
+    constexpr int per_section = static_cast<int>((section_room - 4) / entry_size);
+    const int last =
+        static_cast<int>(std::clamp(
+            size * 184 / packet_size / (per_section * static_cast<long>(entry_size)), 1L, 256L)) -
+        1;
+    tables out;
+    for (int number = 0; number <= last; ++number) {
+        std::vector<sb::nit_entry> entries;
+        for (int at = 0; at < per_section; ++at) {
+            const int id = number * per_section + at;
+            const sb::service_list_entry service = {id, 0x01};
+            sb::bytes descriptors = delivery;
+            const sb::bytes list = sb::service_list_descriptor({&service, 1});
+            descriptors.insert(descriptors.end(), list.begin(), list.end());
+            entries.push_back({id, bs, descriptors});
+        }
+        out.sections.push_back({network_information_pid,
+                                sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
+    }
+    return out;
+}
+
 } // namespace
 
 const std::vector<construction>& constructions() {
@@ -172,6 +199,8 @@ const std::vector<construction>& constructions() {
          256 * 23 * packet_size, many_services},
         {"one_long_name", "", "many services, one named with 250 characters", 4300L << 10,
          one_long_name},
+        {"many_channels", "", "one BS NIT of up to 256 sections of streams with a service each",
+         1100L << 10, many_channels},
     };
     return all;
 }

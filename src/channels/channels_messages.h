@@ -50,15 +50,17 @@ inline constexpr char message_output_write[] = "cannot write the new list";
 inline constexpr char message_output_rename[] = "cannot put the new list in its place";
 inline constexpr char message_output_directory[] = "it is a directory";
 
-// Usage errors, each followed by message_usage_hint on a line of its own.
+// Usage errors, each followed by message_usage_hint on a line of its own; what the user typed
+// (an option, a value) in them is quoted_word's form of it.
 inline constexpr char message_usage_hint[] = "Try 'satsi-channels --help' for more information.";
 inline constexpr char message_no_file[] = "no FILE given";
-inline constexpr char message_invalid_value[] = "invalid value '%s' for %s (%s)";
-inline constexpr char message_requires_argument[] = "option '%s' requires an argument";
-inline constexpr char message_requires_argument_short[] = "option requires an argument -- '%c'";
-inline constexpr char message_unrecognized_option[] = "unrecognized option '%s'";
-inline constexpr char message_no_argument_allowed[] = "option '%s' doesn't allow an argument";
-inline constexpr char message_invalid_option[] = "invalid option -- '%c'";
+inline constexpr char message_invalid_value[] = "invalid value %s for %s (%s)";
+inline constexpr char message_requires_argument[] = "option %s requires an argument";
+inline constexpr char message_requires_argument_short[] = "option requires an argument -- %s";
+inline constexpr char message_unrecognized_option[] = "unrecognized option %s";
+inline constexpr char message_ambiguous_option[] = "option %s is ambiguous; possibilities: %s";
+inline constexpr char message_no_argument_allowed[] = "option %s doesn't allow an argument";
+inline constexpr char message_invalid_option[] = "invalid option -- %s";
 
 // Every format above, whole messages and the pieces that fill them.
 inline constexpr const char* channels_messages[] = {
@@ -96,6 +98,7 @@ inline constexpr const char* channels_messages[] = {
     message_requires_argument,
     message_requires_argument_short,
     message_unrecognized_option,
+    message_ambiguous_option,
     message_no_argument_allowed,
     message_invalid_option,
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "channels/channels_messages.h"
+#include "channels/quoted_name.h"
 
 namespace {
 
@@ -86,16 +87,17 @@ std::string option_spelling(int code) {
 
 // The message for a value that the option does not take.
 std::string invalid_value(int code, const char* value, const char* expected) {
-    return channels_message_text(message_invalid_value, value, option_spelling(code).c_str(),
-                                 expected);
+    return channels_message_text(message_invalid_value, quoted_word(value).c_str(),
+                                 option_spelling(code).c_str(), expected);
 }
 
 // The message for an option given without its value; word is the argument that held it.
 std::string missing_argument(std::string_view word, int code) {
     if (word.substr(0, 2) == "--") {
-        return channels_message_text(message_requires_argument, std::string(word).c_str());
+        return channels_message_text(message_requires_argument, quoted_word(word).c_str());
     }
-    return channels_message_text(message_requires_argument_short, code);
+    return channels_message_text(message_requires_argument_short,
+                                 quoted_word(std::string(1, static_cast<char>(code))).c_str());
 }
 
 // The message for an option that getopt_long refused: unknown (code 0 for a long one, the
@@ -103,14 +105,33 @@ std::string missing_argument(std::string_view word, int code) {
 // value). word is the argument last read.
 std::string refused_option(std::string_view word, int code) {
     if (code == 0) {
-        return channels_message_text(message_unrecognized_option, std::string(word).c_str());
+        // getopt_long refuses a prefix of several long options as it refuses an unknown one;
+        // the message tells them apart, as getopt_long's own does.
+        std::string possibilities;
+        const std::string_view name =
+            word.substr(0, 2) == "--" ? word.substr(2, word.find('=') - 2) : "";
+        if (!name.empty()) { // "--=x" abbreviates nothing
+            for (const option& entry : long_options) {
+                if (entry.name != nullptr &&
+                    std::string_view(entry.name).substr(0, name.size()) == name) {
+                    possibilities +=
+                        std::string(possibilities.empty() ? "" : " ") + "'--" + entry.name + "'";
+                }
+            }
+        }
+        if (possibilities.find(' ') != std::string::npos) {
+            return channels_message_text(message_ambiguous_option, quoted_word(word).c_str(),
+                                         possibilities.c_str());
+        }
+        return channels_message_text(message_unrecognized_option, quoted_word(word).c_str());
     }
     const bool known_short = code < 256 && std::strchr(short_options, code) != nullptr;
     if (code >= 256 || known_short) {
         return channels_message_text(message_no_argument_allowed,
-                                     std::string(word.substr(0, word.find('='))).c_str());
+                                     quoted_word(word.substr(0, word.find('='))).c_str());
     }
-    return channels_message_text(message_invalid_option, code);
+    return channels_message_text(message_invalid_option,
+                                 quoted_word(std::string(1, static_cast<char>(code))).c_str());
 }
 
 } // namespace
@@ -213,8 +234,8 @@ void channels_options_print_help(FILE* out) {
                "      --version          print the version and exit\n"
                "\n"
                "Exit status: 0 when the list is complete; 1 for a usage, open, read or write\n"
-               "error, and for a complete but empty list that -o did not write; 2 when the\n"
-               "input ended, or a bound was reached, before the list was complete.\n",
+               "error, a lack of memory, and a complete but empty list that -o did not write;\n"
+               "2 when the input ended, or a bound was reached, before the list was complete.\n",
                out);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "channels/tuner_channels.h"
 
@@ -78,7 +78,8 @@ bool put_entry(FILE* out, bool first, const std::string& name, const catalog_tra
 } // namespace
 
 bool dvbv5_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
-    std::vector<std::string> written;
+    // The names written, each once: a set, as a crafted NIT may list many thousands.
+    std::set<std::string> written;
     for (const catalog_network& network : listed.networks) {
         for (const catalog_transport_stream& ts : network.transport_streams) {
             const bool any_chosen =
@@ -89,11 +90,11 @@ bool dvbv5_listing_print(const catalog& listed, const channels_print_options& op
             if (name.empty()) {
                 name = "TS" + std::to_string(ts.transport_stream_id);
             }
-            if (!any_chosen || std::find(written.begin(), written.end(), name) != written.end()) {
+            if (!any_chosen || written.contains(name)) {
                 continue;
             }
             if (put_entry(out, written.empty(), name, ts)) {
-                written.push_back(name);
+                written.insert(std::move(name));
             }
         }
     }

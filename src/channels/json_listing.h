@@ -11,6 +11,7 @@
 // changes its meaning or goes, not when one is added.
 inline constexpr int json_listing_version = 1;
 
-// Writes the catalogue as one JSON document and a line feed to out; true when a transport
-// stream in it has a service.
+// Writes the catalogue as one JSON document and a line feed to out, as it is made: the memory it
+// takes is that of one service or one transport stream, not of the document. True when a
+// transport stream in it has a service.
 bool json_listing_print(const catalog& listed, const channels_print_options& options, FILE* out);

@@ -186,7 +186,8 @@ int output_file_finish(const channels_options& options, int status,
     const bool empty = !print(memory);
     // The stream grows by realloc, which no new-handler watches: a listing cut short by a
     // failed growth must not replace the file.
-    if (std::fclose(memory) != 0) {
+    const bool cut_short = std::ferror(memory) != 0;
+    if (std::fclose(memory) != 0 || cut_short) {
         std::free(listing);
         report_kept(err, path, existed, std::strerror(errno));
         return channels_status_error;

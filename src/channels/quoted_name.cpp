@@ -146,3 +146,7 @@ std::string quoted_name(std::string_view name) {
     out += '\'';
     return out;
 }
+
+std::string quoted_word(std::string_view word) {
+    return quoting_of(word) == quoting::none ? "'" + std::string(word) + "'" : quoted_name(word);
+}

@@ -1,7 +1,9 @@
 #include "channels/tuner_channels.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -68,6 +70,9 @@ std::vector<tuner_stream> tuner_streams(const catalog& listed, channel_style sty
 std::vector<tuner_channel> tuner_channels(const catalog& listed,
                                           const channels_print_options& options) {
     std::vector<tuner_channel> channels;
+    // Each channel's place in channels, by type and channel id: a crafted NIT may list many
+    // thousands of them, which a search of the list per stream would cost the square of.
+    std::map<std::pair<std::string_view, std::string>, size_t> places;
     for (const tuner_stream& stream : tuner_streams(listed, options.style)) {
         std::vector<int32_t> chosen;
         for (const catalog_service& service : stream.ts->services) {
@@ -78,22 +83,23 @@ std::vector<tuner_channel> tuner_channels(const catalog& listed,
         if (chosen.empty()) {
             continue;
         }
-        const auto same = std::find_if(channels.begin(), channels.end(), [&](const auto& c) {
-            return std::strcmp(c.type, stream.type) == 0 && c.channel == stream.channel;
-        });
-        if (same == channels.end()) {
+        const auto [place, added] =
+            places.try_emplace({stream.type, stream.channel}, channels.size());
+        if (added) {
             channels.push_back({stream.type, stream.channel,
                                 channel_name(*stream.network, *stream.ts, stream.channel), chosen});
             continue;
         }
-        // Service ids of the merged streams stay sorted and each appears once.
-        for (const int32_t id : chosen) {
-            const auto place =
-                std::lower_bound(same->service_ids.begin(), same->service_ids.end(), id);
-            if (place == same->service_ids.end() || *place != id) {
-                same->service_ids.insert(place, id);
-            }
-        }
+        std::vector<int32_t>& ids = channels[place->second].service_ids;
+        ids.insert(ids.end(), chosen.begin(), chosen.end());
+    }
+    // Service ids of the merged streams sorted and each kept once, all at the end rather than
+    // an insertion in order per id.
+    for (tuner_channel& channel : channels) {
+        std::sort(channel.service_ids.begin(), channel.service_ids.end());
+        channel.service_ids.erase(
+            std::unique(channel.service_ids.begin(), channel.service_ids.end()),
+            channel.service_ids.end());
     }
     return channels;
 }

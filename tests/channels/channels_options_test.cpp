@@ -205,10 +205,23 @@ TEST(channels_options, usage_errors_name_the_program_and_the_fault_and_end_with_
         {{"a", "--timeout"}, "option '--timeout' requires an argument"},
         {{"a", "-f"}, "option requires an argument -- 'f'"},
         {{"--colour", "a"}, "unrecognized option '--colour'"},
+        // A prefix of several options, which getopt_long refuses as it refuses an unknown one.
+        {{"--f=json", "a"},
+         "option '--f=json' is ambiguous; possibilities: '--format' '--free-only'"},
+        {{"--p", "a"}, "option '--p' is ambiguous; possibilities: '--per-service' '--progress'"},
         {{"-x", "a"}, "invalid option -- 'x'"},
         {{"--quiet=yes", "a"}, "option '--quiet' doesn't allow an argument"},
         {{"--all-networks=1", "a"}, "option '--all-networks' doesn't allow an argument"},
         {{"--all-networks", "-xq", "a"}, "invalid option -- 'x'"},
+        // What the user typed is quoted as file names are: a control character neither splits
+        // the line nor reaches the terminal.
+        {{"--network=4\n5", "a"},
+         "invalid value '4'$'\\n''5' for --network (a network_id from 0 to 65535)"},
+        {{"--format=it's", "a"},
+         "invalid value \"it's\" for --format (text, json, tsv, "
+         "mirakurun, mirakc, edcb or dvbv5)"},
+        {{"--x\x1B[2J", "a"}, "unrecognized option '--x'$'\\033''[2J'"},
+        {{"-\x1B", "a"}, "invalid option -- ''$'\\033'"},
     };
     for (const case_t& c : cases) {
         const parsed p = parse(c.args);

@@ -333,6 +333,27 @@ TEST(json_listing, writes_absent_values_as_null_and_names_with_their_bytes) {
     EXPECT_EQ(document["statistics"]["bytes_read"], 1880 + 960);
 }
 
+// The document is written a piece at a time; read back and dumped whole by nlohmann, it must
+// come out the same to the byte: indentation, commas, empty arrays and objects, key order and
+// the replacement of invalid UTF-8 (a file name is any bytes).
+TEST(json_listing, is_laid_out_as_nlohmann_dumps_the_whole_document) {
+    catalog incomplete = tuner_fixture();
+    incomplete.networks[0].nit = {0x40, 4, 1, 3, {0b0010}, false};
+    incomplete.networks[0].transport_streams[0].services.clear();
+    incomplete.networks.push_back({0x10, {}, std::nullopt, network_kind::unknown, {}});
+    incomplete.missing = {
+        true, true, {{0x40, 4, -1, 0}, {0x40, 4, -1, 2}}, {{4, 0x4011, 4}}, {{0x42, 0x4010, 4, 1}}};
+    incomplete.recordings.push_back({"bad \xFF\xC3 name.ts", -1, 0, 0, false, {}});
+    catalog only_recordings;
+    only_recordings.recordings = {{"\xE3\x81.ts", 188, 1, 188, false, {}}};
+    const catalog cases[] = {{}, fixture(), incomplete, only_recordings};
+    for (const catalog& listed : cases) {
+        const std::string text = printed([&](FILE* out) { json_listing_print(listed, {}, out); });
+        ASSERT_TRUE(nlohmann::ordered_json::accept(text)) << text;
+        EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+    }
+}
+
 TEST(channel_style, spells_each_kind_of_channel_id_as_its_tuner_command_does) {
     struct case_t {
         network_kind kind;

@@ -150,8 +150,10 @@ TEST(bash_completion, an_option_taking_a_file_completes_files_without_running_th
                           test.line, test.words),
                   test.expected)
             << test.line;
+        // Only -f's values were asked for. The case is told by its words: the line holds the
+        // program's temporary path, which now and then holds "-f" as well.
         EXPECT_EQ(sb::read_file(completion_folder() + "/probed"),
-                  test.line.find("-f") != std::string::npos ? "--format=?\n" : "")
+                  test.words[1] == "-f" ? "--format=?\n" : "")
             << test.line;
     }
 }
@@ -201,4 +203,23 @@ TEST(zsh_completion, every_file_parses_and_names_its_command) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(sb::read_file(path).rfind("#compdef " + name.substr(1) + "\n", 0), 0u) << path;
     }
+}
+
+TEST(zsh_completion, satsi_channels_knows_every_short_option_of_its_help) {
+    // zsh's _arguments reads only the long options from --help; each short one needs its own
+    // line of _arguments, such as '-o+[...]', or the word after it completes as a recording.
+    const std::string completion = sb::read_file(SATSI_COMPLETIONS_DIR "/zsh/_satsi-channels");
+    std::istringstream help(sb::run_program(SATSI_CHANNELS_BINARY, {"--help"}).out);
+    int short_options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (line.size() > 5 && line.rfind("  -", 0) == 0 && line[4] == ',') {
+            ++short_options;
+            const std::string option = line.substr(2, 2);
+            EXPECT_TRUE(completion.find("'" + option + "[") != std::string::npos ||
+                        completion.find("'" + option + "+[") != std::string::npos ||
+                        completion.find(")" + option + "[") != std::string::npos)
+                << option;
+        }
+    }
+    EXPECT_GT(short_options, 0);
 }

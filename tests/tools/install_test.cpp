@@ -69,12 +69,12 @@ std::set<std::string> installed_files() {
     return out;
 }
 
-// Builds the Debian package from the build's install rules into a fresh folder; its path, or
-// empty when cpack failed.
+// Builds the Debian package from the build's install rules into a fresh folder, as the build's
+// package target does (cpack with its own generator); its path, or empty when cpack failed.
 std::string debian_package() {
     const std::string dir = sb::temp_directory();
-    const sb::run_output pack = sb::run_program(
-        SATSI_CPACK, {"-G", "DEB", "--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
+    const sb::run_output pack =
+        sb::run_program(SATSI_CPACK, {"--config", SATSI_BUILD_DIR "/CPackConfig.cmake", "-B", dir});
     EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".deb") {
@@ -268,4 +268,24 @@ TEST(debian_package, binaries_are_hardened_and_stripped) {
         }
         EXPECT_NE(elf.find(" .dynsym "), std::string::npos);
     }
+}
+
+TEST(debian_package, lintian_names_only_the_maintainer_without_a_mail_address) {
+    if (std::string(SATSI_LINTIAN).empty() || !SATSI_FORTIFIED) {
+        // Lintian rightly finds unfortified calls in the other builds.
+        GTEST_SKIP() << "lintian not found (Debian package lintian), or a build without "
+                        "fortified calls";
+    }
+    const std::string deb = debian_package();
+    ASSERT_FALSE(deb.empty());
+    const sb::run_output run = sb::run_program(SATSI_LINTIAN, {"--pedantic", "-E", "-I", deb});
+    // Every tag it reports, one a line as "E: satsi: tag ...", but the notice about root.
+    std::istringstream lines(run.out + run.err);
+    std::vector<std::string> tags;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 3 && line[1] == ':' && line[2] == ' ') {
+            tags.push_back(line.substr(0, line.find(' ', line.find(": ", 3) + 2)));
+        }
+    }
+    EXPECT_EQ(tags, std::vector<std::string>{"E: satsi: malformed-contact"}) << run.out << run.err;
 }
