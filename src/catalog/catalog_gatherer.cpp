@@ -15,6 +15,10 @@ namespace {
 // The largest section the assembler holds whole.
 constexpr int32_t max_section_size = section_buffer_capacity;
 
+// The walks of NITs' streams paid before any section came: far more than the NITs of real
+// recordings, merged by the hundred, cost.
+constexpr int64_t walk_credit_at_start = int64_t{1} << 24;
+
 // True for the table_ids gathered from the PID: the NIT actual, and the NIT other when asked for,
 // on 0x0010; the SDT actual and other on 0x0011.
 bool gathered_table(const catalog_options& options, bool nit_pid, int32_t table_id) {
@@ -108,11 +112,26 @@ void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
     }
 }
 
-// Brings what the sub-table adds to the verdict up to date after a change to it.
+// Brings what the sub-table adds to the verdict up to date after a change to it. A NIT whose
+// streams the verdict takes in is walked twice (in, and out again when it changes or the
+// recording ends): the walks are paid from the credit, else the NIT waits unsettled.
 void recount(catalog_gatherer& gatherer, gathered_sub_table& table) {
-    const gathered_counts counts = counts_of(gatherer, table);
+    gathered_counts counts = counts_of(gatherer, table);
     if (counts == table.counted) {
         return;
+    }
+    if (counts.listing && !table.counted.listing) {
+        const int64_t cost = 2 * static_cast<int64_t>(table.standing.bytes);
+        if (cost > gatherer.walk_credit) {
+            gatherer.unpaid_walks.emplace(cost, table.key);
+            counts.listing = false;
+            counts.unsettled = true;
+            if (counts == table.counted) {
+                return;
+            }
+        } else {
+            gatherer.walk_credit -= cost;
+        }
     }
     add_counts(gatherer, table, table.counted, -1);
     add_counts(gatherer, table, counts, 1);
@@ -124,6 +143,7 @@ void restart_version(gathered_version& version, const section_buffer& buffer) {
     version.version_number = buffer.version_number;
     version.last_section_number = buffer.last_section_number;
     version.sections.clear();
+    version.bytes = 0;
 }
 
 // True when the section in buffer belongs to the version.
@@ -166,6 +186,7 @@ bool take_into(gathered_version& version, int32_t section_number,
     }
     version.sections.insert(
         at, gathered_section{section_number, std::vector<uint8_t>(section.begin(), section.end())});
+    version.bytes += section.size();
     return true;
 }
 
@@ -202,6 +223,7 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
     const auto [found, added] = gatherer.sub_tables.try_emplace(key);
     gathered_sub_table& table = found->second;
     table.key = key;
+    gatherer.walk_credit += static_cast<int64_t>(section.size());
     gathered_version& version = version_for(table, buffer, statistics);
     if (take_into(version, buffer.section_number, section)) {
         ++statistics.sections_taken;
@@ -262,6 +284,8 @@ void catalog_gatherer_init(catalog_gatherer& gatherer, const catalog_options& op
     gatherer.unsettled_nits = 0;
     gatherer.unserved_listings = 0;
     gatherer.recording_nits.clear();
+    gatherer.walk_credit = walk_credit_at_start;
+    gatherer.unpaid_walks.clear();
     gatherer.recordings.clear();
     gatherer.recording_open = false;
 }
@@ -276,6 +300,7 @@ void catalog_gatherer_begin_recording(catalog_gatherer& gatherer, const std::str
         nit.counted = {};
     }
     gatherer.recording_nits.clear();
+    gatherer.unpaid_walks.clear();
     catalog_recording recording;
     recording.name = name;
     gatherer.recordings.push_back(std::move(recording));
@@ -290,6 +315,12 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
     // Both records are offered every packet: either may wait to be made idle by any packet.
     push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
     push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
+    while (!gatherer.unpaid_walks.empty() &&
+           gatherer.unpaid_walks.begin()->first <= gatherer.walk_credit) {
+        const sub_table_key key = gatherer.unpaid_walks.begin()->second;
+        gatherer.unpaid_walks.erase(gatherer.unpaid_walks.begin());
+        recount(gatherer, gatherer.sub_tables.at(key));
+    }
     catalog_recording& recording = gatherer.recordings.back();
     recording.complete = catalog_gatherer_complete(gatherer, true);
     return recording.complete;

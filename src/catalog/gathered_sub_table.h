@@ -2,6 +2,7 @@
 // complete, a newer one being gathered to replace it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,6 +23,7 @@ struct gathered_version {
     // Only the sections taken, by section_number: what is kept grows with what was broadcast,
     // not with the 256 numbers a section count allows.
     std::vector<gathered_section> sections;
+    size_t bytes = 0; // of the sections taken
 };
 
 // What a sub-table adds to the gatherer's counts for the verdict of the recording being

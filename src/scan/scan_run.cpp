@@ -18,6 +18,7 @@
 #include "scan/scan_output.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_read.h"
+#include "ts/broadcast_constants.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ struct found_network {
 found_network network_in(const catalog& built) {
     found_network found;
     for (const catalog_network& network : built.networks) {
-        if (network.nit.table_id == 0x40) {
+        if (network.nit.table_id == network_information_table_id) {
             found.network_id = network.network_id;
             found.name = network.network_name ? network.network_name->text : "";
             for (const catalog_transport_stream& stream : network.transport_streams) {
@@ -516,7 +517,8 @@ void set_tuned_channels(catalog& listed, const std::vector<const scan_job*>& ter
     for (const scan_job* job : terrestrial) {
         const found_network found = network_found(*job->gatherer);
         for (catalog_network& network : listed.networks) {
-            if (network.network_id != found.network_id || network.nit.table_id != 0x40 ||
+            if (network.network_id != found.network_id ||
+                network.nit.table_id != network_information_table_id ||
                 network.kind != network_kind::terrestrial) {
                 continue;
             }

@@ -2,11 +2,13 @@
 // from them, over streams written by the stream builder.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog_build.h"
 #include "catalog_fixture.h"
+#include "si/nit_section.h"
 
 namespace sb = stream_builder;
 using namespace catalog_fixture;
@@ -377,6 +379,127 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
     EXPECT_EQ(built.recordings[1].packets, 2u);
     EXPECT_EQ(built.recordings[1].packet_size, 188);
     EXPECT_EQ(built.statistics.sections_taken, 4);
+}
+
+// A recording that meets a settled NIT again counts that NIT's streams for its verdict at once,
+// but not for free without end: recordings of one section of a NIT of about 1 MB each, one after
+// another, come to one that the sections so far cannot pay for, which stays incomplete. A
+// recording that then brings the NIT whole again, twice, completes, and so does the catalogue.
+TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_pay) {
+    const sb::bytes filler = sb::descriptor(0xFE, sb::bytes(255, 0x20));
+    sb::bytes network_descriptors;
+    for (int count = 0; count < 15; ++count) {
+        network_descriptors.insert(network_descriptors.end(), filler.begin(), filler.end());
+    }
+    const sb::bytes first = nit(0x40, bs, 0, 255, {{0x40F1, bs, {}}});
+    std::vector<std::pair<int, sb::bytes>> whole = {{network_information_pid, first}};
+    for (int number = 1; number <= 255; ++number) {
+        whole.emplace_back(network_information_pid,
+                           nit(0x40, bs, number, 255, {}, network_descriptors));
+    }
+    auto gatherer = gatherer_with();
+    std::vector<std::pair<int, sb::bytes>> with_sdt = whole;
+    with_sdt.emplace_back(service_description_pid, sdt(0x42, bs, 0x40F1, 0, 0, {101}));
+    ASSERT_TRUE(feed(*gatherer, stream_of(with_sdt), "whole").complete);
+    const sb::bytes once_more = stream_of({{network_information_pid, first}});
+    ASSERT_TRUE(feed(*gatherer, once_more, "again").complete);
+    int waiting = 0;
+    while (waiting < 64 && feed(*gatherer, once_more, "again").complete) {
+        ++waiting;
+    }
+    ASSERT_LT(waiting, 64);
+    std::vector<std::pair<int, sb::bytes>> twice = whole;
+    twice.insert(twice.end(), whole.begin(), whole.end());
+    EXPECT_TRUE(feed(*gatherer, stream_of(twice), "whole again").complete);
+    EXPECT_TRUE(catalog_build(*gatherer).complete);
+}
+
+namespace {
+
+// The recording's verdict worked out afresh from the sub-tables gathered: a NIT actual met in the
+// recording, every chosen NIT met in it settled, an SDT settled of each stream those list, and
+// no NIT other owed.
+bool verdict_afresh(const catalog_gatherer& gatherer) {
+    bool nit_actual = false;
+    for (const auto& [key, table] : gatherer.sub_tables) {
+        if ((key.table_id != 0x40 && key.table_id != 0x41) ||
+            table.recording != gatherer.recordings.size() ||
+            !catalog_gatherer_nit_chosen(gatherer, table)) {
+            continue;
+        }
+        nit_actual = nit_actual || key.table_id == 0x40;
+        if (!gathered_sub_table_settled(table)) {
+            return false;
+        }
+        for (const gathered_section& section : table.standing.sections) {
+            nit_walk walk{};
+            if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
+                continue;
+            }
+            nit_transport_stream stream{};
+            while (nit_walk_next(walk, stream)) {
+                bool served = false;
+                for (const int table_id : {0x42, 0x46}) {
+                    const gathered_sub_table* sdt =
+                        catalog_gatherer_find(gatherer, {table_id, stream.transport_stream_id,
+                                                         stream.original_network_id});
+                    served = served || (sdt != nullptr && gathered_sub_table_settled(*sdt));
+                }
+                if (!served) {
+                    return false;
+                }
+            }
+        }
+    }
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, true);
+}
+
+} // namespace
+
+// The verdict kept up to date section by section agrees after every packet with the one worked
+// out afresh, over random runs of NIT actual and other and SDT actual and other sections of a
+// few networks, streams, versions and section counts, cut into recordings at random.
+TEST(catalog_gatherer, the_kept_verdict_is_the_verdict_worked_out_afresh) {
+    std::mt19937 random(21);
+    const auto pick = [&](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    constexpr int networks[] = {4, 6, 7};
+    for (int run = 0; run < 300; ++run) {
+        auto gatherer = gatherer_with(catalog_options{.nit_other = run % 2 == 1});
+        catalog_gatherer_begin_recording(*gatherer, "0");
+        for (int step = 0; step < 40; ++step) {
+            if (pick(8) == 0) {
+                catalog_gatherer_end_recording(*gatherer, 188, 0, 0);
+                catalog_gatherer_begin_recording(*gatherer, std::to_string(step));
+            }
+            const int network = networks[pick(3)];
+            const int version = pick(3);
+            const int last = pick(2);
+            const int number = pick(last + 1);
+            sb::stream stream;
+            if (pick(3) == 0) {
+                std::vector<sb::nit_entry> entries;
+                for (int count = pick(3); count > 0; --count) {
+                    entries.push_back({0x10 + pick(4), networks[pick(3)], {}});
+                }
+                stream.add_section(
+                    network_information_pid,
+                    nit(pick(2) == 0 ? 0x40 : 0x41, network, number, last, entries, {}, version));
+            } else {
+                stream.add_section(service_description_pid,
+                                   sdt(pick(2) == 0 ? 0x42 : 0x46, network, 0x10 + pick(4), number,
+                                       last, {1}, version));
+            }
+            for (size_t at = 0; at + 188 <= stream.data.size(); at += 188) {
+                const ts_packet packet =
+                    ts_packet_parse(std::span<const uint8_t, 188>(stream.data.data() + at, 188));
+                const bool kept =
+                    catalog_gatherer_push(*gatherer, packet, ts_packet_checks{0, 0, 1});
+                ASSERT_EQ(kept, verdict_afresh(*gatherer)) << "run " << run << " step " << step;
+            }
+        }
+    }
 }
 
 // A descriptor whose length runs past the end of its entry's descriptor loop is not decoded: its
