@@ -3,8 +3,6 @@
 // standard output, and the progress line's automatic choice, on a pseudo-terminal too.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <pty.h>
-#include <termios.h>
 #include <yaml-cpp/yaml.h>
 
 #include <chrono>
@@ -371,11 +369,7 @@ TEST(channels_command, no_progress_line_unless_asked_when_standard_error_is_no_t
 TEST(channels_command, progress_line_on_a_terminal_for_a_regular_file_only) {
     int master = -1;
     int terminal = -1;
-    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    termios settings{};
-    tcgetattr(terminal, &settings);
-    cfmakeraw(&settings); // the bytes as written, no line discipline between
-    tcsetattr(terminal, TCSANOW, &settings);
+    ASSERT_TRUE(sb::raw_terminal_open(master, terminal));
     const sb::bytes stream = bs_stream();
     const std::string path = file_of(stream);
     channels_io io;

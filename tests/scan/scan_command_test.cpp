@@ -11,11 +11,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -494,11 +492,7 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         SCOPED_TRACE(terminal_err);
         int master = -1;
         int terminal = -1;
-        ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-        termios settings{};
-        tcgetattr(terminal, &settings);
-        cfmakeraw(&settings); // the bytes as written, no line discipline between
-        tcsetattr(terminal, TCSANOW, &settings);
+        ASSERT_TRUE(sb::raw_terminal_open(master, terminal));
         const std::string log = sb::temp_directory() + "/err";
         FILE* err = terminal_err ? fdopen(dup(terminal), "w") : std::fopen(log.c_str(), "w");
         FILE* out = std::fopen("/dev/null", "w");

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "stream_builder.h"
@@ -112,6 +114,17 @@ run_output run_program(const std::string& binary, const std::vector<std::string>
     }
     result.err = read_all(err_path);
     return result;
+}
+
+bool raw_terminal_open(int& master, int& terminal) {
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    termios settings{};
+    tcgetattr(terminal, &settings);
+    cfmakeraw(&settings); // the bytes as written, no line discipline between
+    tcsetattr(terminal, TCSANOW, &settings);
+    return true;
 }
 
 std::string terminal_output(int master) {

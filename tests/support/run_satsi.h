@@ -57,6 +57,10 @@ run_output run_program(const std::string& binary, const std::vector<std::string>
 int start_program(const std::string& binary, const std::vector<std::string>& args,
                   const std::string& stdout_path, const std::string& stderr_path);
 
+// Opens a pseudo-terminal in raw mode, so that the bytes a program writes to terminal reach
+// master as written; false when none could be had.
+bool raw_terminal_open(int& master, int& terminal);
+
 // What a program wrote to the terminal whose controlling side is master, as far as it is there
 // to be read now (once the program has ended, all of it).
 std::string terminal_output(int master);
