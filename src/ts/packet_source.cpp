@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,8 @@
 
 namespace {
 
+// The alignment of the address each read(2) writes to, a cache line.
+constexpr size_t read_alignment = 64;
 // Bytes from a sync byte that a full run at the widest stride needs.
 constexpr size_t sync_run_span = static_cast<size_t>((packet_source_sync_run - 1) * 204 + 188);
 // The arrival time stamp before each packet of a 192-byte BDAV unit.
@@ -78,7 +81,14 @@ bool wait_for_input(packet_source& source) {
 // most the bytes max_bytes leaves.
 void refill_buffer(packet_source& source, size_t keep) {
     const size_t kept = source.end - keep;
-    std::memmove(source.buffer.get(), source.buffer.get() + keep, kept);
+    // The kept bytes are placed to end on a cache line, so that the read behind them writes to
+    // an aligned address: the kernel's copy, most of a full scan's time, is a few per cent
+    // dearer to a destination that is not.
+    const uintptr_t front = reinterpret_cast<uintptr_t>(source.buffer.get()) + kept;
+    uint8_t* const window =
+        source.buffer.get() + (read_alignment - front % read_alignment) % read_alignment;
+    std::memmove(window, source.window + keep, kept);
+    source.window = window;
     source.position -= keep;
     source.end = kept;
     // Each read ends read_size bytes past the start of the page that holds the first byte kept:
@@ -100,7 +110,7 @@ void refill_buffer(packet_source& source, size_t keep) {
         return;
     }
     for (;;) {
-        const ssize_t got = ::read(source.fd, source.buffer.get() + kept, wanted);
+        const ssize_t got = ::read(source.fd, window + kept, wanted);
         if (got > 0) {
             source.end += static_cast<size_t>(got);
             source.bytes_read += static_cast<uint64_t>(got);
@@ -130,8 +140,9 @@ void use_buffer(packet_source& source, uint32_t size) {
     // A read must reach past the page that holds the kept bytes, whatever the page size.
     source.read_size = std::max({chosen, static_cast<uint32_t>(packet_source_least_read_size),
                                  static_cast<uint32_t>(2 * source.page_size)});
-    // Room for a read of read_size behind the kept bytes, which lie in one page.
-    source.buffer_size = static_cast<size_t>(source.read_size + source.page_size);
+    // Room for a read of read_size behind the kept bytes, which lie in one page, and for the
+    // shift that aligns the read.
+    source.buffer_size = static_cast<size_t>(source.read_size + source.page_size) + read_alignment;
     source.buffer = std::make_unique_for_overwrite<uint8_t[]>(source.buffer_size);
     source.window = source.buffer.get();
     source.position = 0;
