@@ -39,7 +39,7 @@ struct cyclic_input {
     size_t position;
 };
 
-// A read stream that never ends: the sample over and over, with the driver's 1 MiB buffer.
+// A read stream that never ends: the sample over and over, with satsi's 1 MiB buffer.
 FILE* open_cyclic_input(cyclic_input& input) {
     cookie_io_functions_t functions{};
     functions.read = [](void* cookie, char* buffer, size_t size) {

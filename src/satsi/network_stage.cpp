@@ -1,7 +1,7 @@
-#include "si/network_stage.h"
+#include "satsi/network_stage.h"
 
+#include "satsi/section_intake.h"
 #include "si/nit_section.h"
-#include "si/section_intake.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "satsi/run_mode.h"
+#include "satsi/ts_entry.h"
 #include "si/nit_section.h"
-#include "si/run_mode.h"
 #include "si/sdt_section.h"
-#include "si/ts_entry.h"
 
 // The labelled line of one satellite delivery system descriptor.
 void print_nit_text_line(FILE* out, int32_t network_id, const nit_transport_stream& stream,

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "psi/section_buffer.h"
-#include "si/scan_result.h"
+#include "satsi/scan_result.h"
 #include "ts/ts_reader.h"
 
 // The pid of a stage that is offered every packet.

@@ -2,8 +2,8 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
-#include "driver/output_stream.h"
-#include "driver/run.h"
+#include "satsi/output_stream.h"
+#include "satsi/run.h"
 
 int main(int argc, char** argv) {
     // Standard output through a stream that retries interrupted writes; plain stdout only when

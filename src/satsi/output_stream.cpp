@@ -1,4 +1,4 @@
-#include "driver/output_stream.h"
+#include "satsi/output_stream.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

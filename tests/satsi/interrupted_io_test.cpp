@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "driver/output_stream.h"
-#include "driver/run.h"
 #include "run_satsi.h"
+#include "satsi/output_stream.h"
+#include "satsi/run.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;

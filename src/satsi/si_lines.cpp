@@ -1,4 +1,4 @@
-#include "si/si_lines.h"
+#include "satsi/si_lines.h"
 
 #include "si/si_values.h"
 #include "text/arib_text.h"

@@ -1,14 +1,14 @@
-#include "driver/run.h"
+#include "satsi/run.h"
 
 #include <cerrno>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 
-#include "driver/command_line.h"
-#include "driver/scan_loop.h"
-#include "si/network_stage.h"
-#include "si/service_stage.h"
-#include "si/ts_table.h"
+#include "satsi/command_line.h"
+#include "satsi/network_stage.h"
+#include "satsi/scan_loop.h"
+#include "satsi/service_stage.h"
+#include "satsi/ts_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/scan_loop.h"
+#include "satsi/scan_loop.h"
 
 bool scan_stage_list_append(scan_stage_list& list, const scan_stage& stage) {
     if (list.count >= scan_stage_list_capacity) {

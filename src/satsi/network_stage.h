@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "psi/section_buffer.h"
-#include "si/scan_result.h"
-#include "si/si_lines.h"
-#include "si/ts_table.h"
+#include "satsi/scan_result.h"
+#include "satsi/si_lines.h"
+#include "satsi/ts_table.h"
 #include "ts/broadcast_constants.h"
 #include "ts/ts_reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "si/run_mode.h"
+#include "satsi/run_mode.h"
 
 // What a run of the program came to; satsi_exit_status gives each its exit status.
 enum class run_outcome {

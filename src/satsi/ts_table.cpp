@@ -1,4 +1,4 @@
-#include "si/ts_table.h"
+#include "satsi/ts_table.h"
 
 void ts_table_init(ts_table& table) {
     table.count = 0;

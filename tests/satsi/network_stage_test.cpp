@@ -1,4 +1,4 @@
-#include "si/network_stage.h"
+#include "satsi/network_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "si_fixture.h"
+#include "satsi_fixture.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;
@@ -63,7 +63,7 @@ std::string count_stream_line(int i, int32_t mode_number) {
         .transport_stream_id = 0x4010 + i, .original_network_id = 4, .descriptors = {}};
     const satellite_delivery_system delivery =
         si_fixture::decoded(delivery_at(1172748 + static_cast<uint32_t>(i)));
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     nit_line_printer_for (*run_mode_of_number(mode_number))(sink.file(), 4, stream, delivery);
     return sink.text();
 }
@@ -78,12 +78,12 @@ struct stage_run {
 
 // Offers the stream's packets to a network stage in run_mode until it returns scan_end.
 stage_run run_network_stage(const sb::stream& stream, int32_t mode_number) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table;
     network_stage stage;
     network_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
-    si_fixture::packet_feed feed(stream.data);
+    satsi_fixture::packet_feed feed(stream.data);
     stage_run run;
     while (feed.next()) {
         const int index = run.packets++;
@@ -152,7 +152,7 @@ TEST(network_stage, runs_to_the_end_in_modes_1_and_2_when_no_section_fills_the_t
         EXPECT_EQ(run.packets, 5) << run_mode;
         EXPECT_EQ(run.filled_at, -1) << run_mode;
         EXPECT_EQ(run.ended_at, -1) << run_mode;
-        const sb::run_output whole = si_fixture::run_satsi(stream, run_mode);
+        const sb::run_output whole = satsi_fixture::run_satsi(stream, run_mode);
         EXPECT_EQ(whole.out, "") << run_mode;
         EXPECT_EQ(whole.status, 0);
     }
@@ -186,9 +186,9 @@ TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1
                     sb::nit_section(4, entries, nit_header(), network_name));
     ASSERT_EQ(stream.data.size(), 6 * 188u);
 
-    const sb::run_output text = si_fixture::run_satsi(stream, 1);
+    const sb::run_output text = satsi_fixture::run_satsi(stream, 1);
     const auto line = [](int tsid, int onid, const sb::satellite_delivery& delivery) {
-        return si_fixture::nit_text_line(4, tsid, onid, si_fixture::decoded(delivery));
+        return satsi_fixture::nit_text_line(4, tsid, onid, si_fixture::decoded(delivery));
     };
     EXPECT_EQ(text.out,
               line(0x4010, 4, delivery_at(1172748)) + line(0x4011, 4, delivery_at(1172748)) +
@@ -196,7 +196,7 @@ TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1
                   line(0x40F1, 4, delivery_at(1199592)) + line(0x6020, 6, cs));
     EXPECT_EQ(text.status, 0);
 
-    const sb::run_output numeric = si_fixture::run_satsi(stream, 2);
+    const sb::run_output numeric = satsi_fixture::run_satsi(stream, 2);
     EXPECT_EQ(numeric.out, "01\t0\t11727480\t1049480\t16400\t0x4010\n"
                            "01\t1\t11727480\t1049480\t16401\t0x4011\n"
                            "03\t1\t11765840\t1087840\t16433\t0x4031\n"
@@ -220,15 +220,15 @@ TEST(network_stage, decodes_short_descriptors_from_the_bytes_behind_them_and_odd
     sb::stream stream;
     stream.add_section(network_information_pid, sb::nit_section(4, entries, nit_header()));
     const auto line = [](int tsid, int32_t frequency, int32_t symbol_rate, int32_t FEC_inner) {
-        return si_fixture::nit_text_line(4, tsid, 4,
-                                         {frequency, 1100, 1, 1, 8, symbol_rate, FEC_inner});
+        return satsi_fixture::nit_text_line(4, tsid, 4,
+                                            {frequency, 1100, 1, 1, 8, symbol_rate, FEC_inner});
     };
-    EXPECT_EQ(si_fixture::run_satsi(stream, 1).out, line(0x4011, 1172748, 288410, 3) +
-                                                        line(0x4012, 1172748, 288604, 1) +
-                                                        line(0x4013, 1172750, 288600, 8));
-    EXPECT_EQ(si_fixture::run_satsi(stream, 2).out, "01\t1\t11727480\t1049480\t16401\t0x4011\n"
-                                                    "01\t2\t11727480\t1049480\t16402\t0x4012\n"
-                                                    "01\t3\t11727500\t1049500\t16403\t0x4013\n");
+    EXPECT_EQ(satsi_fixture::run_satsi(stream, 1).out, line(0x4011, 1172748, 288410, 3) +
+                                                           line(0x4012, 1172748, 288604, 1) +
+                                                           line(0x4013, 1172750, 288600, 8));
+    EXPECT_EQ(satsi_fixture::run_satsi(stream, 2).out, "01\t1\t11727480\t1049480\t16401\t0x4011\n"
+                                                       "01\t2\t11727480\t1049480\t16402\t0x4012\n"
+                                                       "01\t3\t11727500\t1049500\t16403\t0x4013\n");
 }
 
 TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
@@ -263,10 +263,10 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
     stream.add_section(network_information_pid, listing(0x4025, second));
     stream.add_section(network_information_pid, listing(0x4026, nit_header()));
     for (int run_mode : {2, 4}) {
-        const sb::run_output run = si_fixture::run_satsi(stream, run_mode);
+        const sb::run_output run = satsi_fixture::run_satsi(stream, run_mode);
         EXPECT_EQ(run.out, run_mode == 2
                                ? "02\t4\t11727480\t1049480\t16420\t0x4024\n"
-                               : si_fixture::nit_text_line(
+                               : satsi_fixture::nit_text_line(
                                      4, 0x4024, 4, si_fixture::decoded(delivery_at(1172748))));
         EXPECT_EQ(run.status, 0);
     }
@@ -284,7 +284,7 @@ TEST(network_stage, holds_48_transport_streams_and_refuses_more_with_a_line_each
                     expected += "buffer over flow error.\n";
                 }
             }
-            const sb::run_output run = si_fixture::run_satsi(stream, run_mode);
+            const sb::run_output run = satsi_fixture::run_satsi(stream, run_mode);
             EXPECT_EQ(run.out, expected) << count << " streams, mode " << run_mode;
             EXPECT_EQ(run.status, 0);
         }
@@ -292,7 +292,7 @@ TEST(network_stage, holds_48_transport_streams_and_refuses_more_with_a_line_each
 }
 
 TEST(network_stage, reads_the_bs_sample_recording) {
-    const sb::run_output run = si_fixture::run_satsi_on_sample("bs-nit-26ts.ts", 2);
+    const sb::run_output run = satsi_fixture::run_satsi_on_sample("bs-nit-26ts.ts", 2);
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
               "01\t0\t11727480\t1049480\t16400\t0x4010\n");
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 26);

@@ -1,7 +1,7 @@
-#include "si/service_stage.h"
+#include "satsi/service_stage.h"
 
+#include "satsi/section_intake.h"
 #include "si/sdt_section.h"
-#include "si/section_intake.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "si/service_stage.h"
+#include "satsi/service_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "si/network_stage.h"
-#include "si_fixture.h"
+#include "satsi/network_stage.h"
+#include "satsi_fixture.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;
@@ -85,7 +85,7 @@ const std::string nit_lines = [] {
     std::string lines;
     for (const auto& [tsid, frequency] :
          {std::pair{0x4010, 1172748}, {0x4011, 1172748}, {0x4031, 1176584}, {0x4031, 1180420}}) {
-        lines += si_fixture::nit_text_line(
+        lines += satsi_fixture::nit_text_line(
             4, tsid, 4, si_fixture::decoded(delivery_at(static_cast<uint32_t>(frequency))));
     }
     return lines;
@@ -154,7 +154,7 @@ TEST(service_stage, prints_each_transport_streams_services_once_in_section_order
                 latin_sjis + "\n"},
     };
     for (const case_t& c : cases) {
-        const sb::run_output run = si_fixture::run_satsi(stream, c.run_mode);
+        const sb::run_output run = satsi_fixture::run_satsi(stream, c.run_mode);
         EXPECT_EQ(run.out, c.out) << "mode " << c.run_mode;
         EXPECT_EQ(run.status, 0);
     }
@@ -172,7 +172,7 @@ TEST(service_stage, prints_a_transport_stream_listed_twice_once_per_entry) {
     stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
-    const sb::run_output run = si_fixture::run_satsi(stream, 3);
+    const sb::run_output run = satsi_fixture::run_satsi(stream, 3);
     EXPECT_EQ(run.out, lines_4010 + lines_4010);
     EXPECT_EQ(run.status, 0);
 }
@@ -209,7 +209,7 @@ TEST(service_stage, marks_a_stream_done_by_a_section_that_gives_no_line) {
         stream.add_section(service_description_pid, c.section);
         stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
         stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
-        const sb::run_output run = si_fixture::run_satsi(stream, 3);
+        const sb::run_output run = satsi_fixture::run_satsi(stream, 3);
         EXPECT_EQ(run.out, lines_4031) << c.what;
         EXPECT_EQ(run.status, 0);
     }
@@ -222,7 +222,7 @@ TEST(service_stage, reads_to_the_end_when_a_stream_of_the_table_never_shows) {
     stream.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
     stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
     stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, services_of_4031()));
-    const sb::run_output run = si_fixture::run_satsi(stream, 4);
+    const sb::run_output run = satsi_fixture::run_satsi(stream, 4);
     EXPECT_EQ(run.out, nit_lines + lines_4010 + lines_4031);
     EXPECT_EQ(run.status, 0);
 }
@@ -233,7 +233,7 @@ namespace {
 // run_mode; returns the index of the packet for which it returned scan_end, or -1.
 int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entry>& entries,
                              int32_t mode_number, std::string& out) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
     service_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
@@ -242,7 +242,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
         ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
                      sink.file());
     }
-    si_fixture::packet_feed feed(stream.data);
+    satsi_fixture::packet_feed feed(stream.data);
     int ended_at = -1;
     for (int index = 0; ended_at < 0 && feed.next(); ++index) {
         if (service_stage_process_packet(stage, feed.reader()) == scan_result::scan_end) {
@@ -307,7 +307,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     repetition.continuity[service_description_pid] = counter;
     repetition.add_section(service_description_pid, sdt_of(0x42, 0x4010, services_of_4010()));
 
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table;
     service_stage stage;
     service_stage_init(stage, table, sink.file(), run_mode::services_text);
@@ -315,7 +315,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     sb::stream stream;
     stream.add(packets);
     stream.data.insert(stream.data.end(), repetition.data.begin(), repetition.data.end());
-    si_fixture::packet_feed feed(stream.data);
+    satsi_fixture::packet_feed feed(stream.data);
     for (int index = 0; feed.next(); ++index) {
         if (index == 2) {
             ts_table_add(table, 0x4010, 4, 1172748, sink.file());
@@ -350,7 +350,7 @@ TEST(service_stage, reads_the_sample_recordings) {
         {"bs-nit-26ts.ts", 3, 0, ""},
     };
     for (const case_t& c : cases) {
-        const sb::run_output run = si_fixture::run_satsi_on_sample(c.file, c.run_mode);
+        const sb::run_output run = satsi_fixture::run_satsi_on_sample(c.file, c.run_mode);
         EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines)
             << c.file << " mode " << c.run_mode;
         EXPECT_EQ(run.out.substr(0, c.first_line_start.size()), c.first_line_start) << c.file;

@@ -1,4 +1,4 @@
-#include "driver/scan_loop.h"
+#include "satsi/scan_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "si/network_stage.h"
-#include "si/service_stage.h"
+#include "satsi/network_stage.h"
+#include "satsi/service_stage.h"
 #include "stream_builder.h"
 
 namespace sb = stream_builder;

@@ -1,18 +1,18 @@
-#include "si/si_lines.h"
+#include "satsi/si_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "si_fixture.h"
+#include "satsi_fixture.h"
 #include "text/arib_text.h"
 
 namespace {
 
 // What print writes to a memory sink.
 std::string printed(const std::function<void(FILE*)>& print) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     print(sink.file());
     return sink.text();
 }

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/scan_stage.h"
+#include "satsi/scan_stage.h"
 #include "ts/ts_reader.h"
 
 // Offers every packet of file that can change a stage to the stages in list order, until the

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "si/ts_entry.h"
+#include "satsi/ts_entry.h"
 
 inline constexpr int32_t ts_table_capacity = 48;
 

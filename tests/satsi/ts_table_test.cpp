@@ -1,8 +1,8 @@
-#include "si/ts_table.h"
+#include "satsi/ts_table.h"
 
 #include <gtest/gtest.h>
 
-#include "si_fixture.h"
+#include "satsi_fixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(ts_table, starts_empty_and_never_all_done) {
 }
 
 TEST(ts_table, holds_48_and_refuses_each_further_one_with_a_line) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table = table_with(48, sink.file());
     EXPECT_EQ(table.count, 48);
     EXPECT_EQ(sink.text(), "");
@@ -47,7 +47,7 @@ TEST(ts_table, holds_48_and_refuses_each_further_one_with_a_line) {
 }
 
 TEST(ts_table, takes_duplicate_ids_one_per_search_in_table_order) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table = table_with(7, sink.file());
     table.entries[2] = ts_entry{0x4321, 9, 1, ts_entry_pending};
     table.entries[5] = ts_entry{0x4321, 9, 2, ts_entry_pending};
@@ -61,7 +61,7 @@ TEST(ts_table, takes_duplicate_ids_one_per_search_in_table_order) {
 }
 
 TEST(ts_table, is_all_done_once_the_last_pending_entry_is_marked) {
-    si_fixture::output_sink sink;
+    satsi_fixture::output_sink sink;
     ts_table table = table_with(3, sink.file());
     ts_table_mark_done(table, 0);
     ts_table_mark_done(table, 2);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "si/run_mode.h"
+#include "satsi/run_mode.h"
 
 // The mode's number when the command line gives none, or none that reads as a number.
 inline constexpr int32_t run_mode_default = run_mode_number(run_mode::network_text);
