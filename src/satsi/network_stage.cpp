@@ -1,5 +1,8 @@
 #include "satsi/network_stage.h"
 
+#include <cstdio>
+
+#include "satsi/satsi_messages.h"
 #include "satsi/section_intake.h"
 #include "si/nit_section.h"
 
@@ -20,8 +23,11 @@ namespace {
             frequency = delivery.frequency; // the last descriptor's frequency is kept
             stage.print_line(stage.out, walk.network_id, stream, delivery);
         }
-        ts_table_add(*stage.table, stream.transport_stream_id, stream.original_network_id,
-                     frequency, stage.out);
+        if (!ts_table_add(*stage.table, stream.transport_stream_id, stream.original_network_id,
+                          frequency)) {
+            // Said once per stream that did not fit, where its lines stand among the others.
+            std::fputs(satsi_message_table_full, stage.out);
+        }
     }
 }
 
@@ -35,10 +41,11 @@ void network_stage_init(network_stage& stage, ts_table& table, FILE* out, run_mo
     stage.ends_when_filled = run_mode_nit_only(mode);
 }
 
-scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader) {
+scan_result network_stage_process_packet(network_stage& stage, const ts_packet& packet,
+                                         const ts_packet_checks& checks) {
     // The table is filled from one section only: the first accepted one with an entry.
     section_intake_packet(
-        network_information_pid, stage.nit_section, reader,
+        network_information_pid, stage.nit_section, packet, checks,
         [&stage] { return stage.table->count == 0; }, [&stage] { network_stage_interpret(stage); });
     return scan_result_when_complete(stage.ends_when_filled && stage.table->count > 0);
 }

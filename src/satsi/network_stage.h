@@ -9,7 +9,8 @@
 #include "satsi/si_lines.h"
 #include "satsi/ts_table.h"
 #include "ts/broadcast_constants.h"
-#include "ts/ts_reader.h"
+#include "ts/ts_packet.h"
+#include "ts/ts_packet_checks.h"
 
 struct network_stage {
     section_buffer nit_section;
@@ -25,6 +26,7 @@ struct network_stage {
 // attached, the mode's printer and end of scan picked.
 void network_stage_init(network_stage& stage, ts_table& table, FILE* out, run_mode mode);
 
-// Takes the reader's current packet; returns scan_end in run modes 1 and 2 once the table holds
-// a transport stream.
-scan_result network_stage_process_packet(network_stage& stage, const ts_reader& reader);
+// Takes a packet of its PID, or any packet while its section record awaits one, with its checks;
+// returns scan_end in run modes 1 and 2 once the table holds a transport stream.
+scan_result network_stage_process_packet(network_stage& stage, const ts_packet& packet,
+                                         const ts_packet_checks& checks);

@@ -5,9 +5,8 @@
 #include <sys/stat.h>
 
 #include "satsi/command_line.h"
-#include "satsi/network_stage.h"
+#include "satsi/satsi_messages.h"
 #include "satsi/scan_loop.h"
-#include "satsi/service_stage.h"
 #include "satsi/ts_table.h"
 
 namespace {
@@ -42,17 +41,7 @@ void satsi_scan(FILE* file, run_mode mode, FILE* out) {
     service_stage_init(state.service, state.table, out, mode);
     ts_table_init(state.table);
 
-    // Each stage changes, and ends the scan, only with packets of its PID and ones its record
-    // awaits: the network stage fills the table with pending entries only, so that the service
-    // stage's answer, all done, does not turn with a NIT packet.
-    scan_stage_list list;
-    scan_stage_list_append(list,
-                           scan_stage_of<network_stage, network_stage_process_packet>(
-                               state.network, network_information_pid, &state.network.nit_section));
-    scan_stage_list_append(list,
-                           scan_stage_of<service_stage, service_stage_process_packet>(
-                               state.service, service_description_pid, &state.service.sdt_section));
-    scan_loop_run(state.reader, file, list);
+    scan_loop_run(state.reader, file, state.network, state.service);
 }
 
 namespace {
@@ -71,13 +60,13 @@ run_outcome satsi_run_scan(int argc, char** argv, FILE* out) {
     if (file == nullptr) {
         // The stream's own record is the one allocation of a run: without room for it the
         // file may well be there.
-        std::fputs(errno == ENOMEM ? "memory allocation error.\n" : "file open error.\n", out);
+        std::fputs(errno == ENOMEM ? satsi_message_out_of_memory : satsi_message_file_open, out);
         return errno == ENOMEM ? run_outcome::out_of_memory : run_outcome::file_not_opened;
     }
     const std::optional<run_mode> mode = run_mode_of_number(
         argc > 2 ? run_mode_argument_value(argv[2], run_mode_default) : run_mode_default);
     if (!mode) {
-        std::fputs("mode error.\n", out);
+        std::fputs(satsi_message_mode, out);
         std::fclose(file);
         return run_outcome::mode_refused;
     }
@@ -87,7 +76,7 @@ run_outcome satsi_run_scan(int argc, char** argv, FILE* out) {
     const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read_failed) {
-        std::fputs("file read error.\n", out);
+        std::fputs(satsi_message_read, out);
         return run_outcome::read_failed;
     }
     return run_outcome::scanned;

@@ -39,10 +39,11 @@ void service_stage_init(service_stage& stage, ts_table& table, FILE* out, run_mo
     stage.print_line = sdt_line_printer_for(mode);
 }
 
-scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader) {
+scan_result service_stage_process_packet(service_stage& stage, const ts_packet& packet,
+                                         const ts_packet_checks& checks) {
     // SDT sections mean nothing until the NIT has said which transport streams to look for.
     section_intake_packet(
-        service_description_pid, stage.sdt_section, reader,
+        service_description_pid, stage.sdt_section, packet, checks,
         [&stage] { return stage.table->count > 0; }, [&stage] { service_stage_interpret(stage); });
     return scan_result_when_complete(ts_table_all_done(*stage.table));
 }

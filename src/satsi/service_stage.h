@@ -9,7 +9,8 @@
 #include "satsi/si_lines.h"
 #include "satsi/ts_table.h"
 #include "ts/broadcast_constants.h"
-#include "ts/ts_reader.h"
+#include "ts/ts_packet.h"
+#include "ts/ts_packet_checks.h"
 
 struct service_stage {
     section_buffer sdt_section;
@@ -22,6 +23,7 @@ struct service_stage {
 // attached, the mode's printer picked.
 void service_stage_init(service_stage& stage, ts_table& table, FILE* out, run_mode mode);
 
-// Takes the reader's current packet; returns scan_end once every transport stream of the table
-// is done.
-scan_result service_stage_process_packet(service_stage& stage, const ts_reader& reader);
+// Takes a packet of its PID, or any packet while its section record awaits one, with its checks;
+// returns scan_end once every transport stream of the table is done.
+scan_result service_stage_process_packet(service_stage& stage, const ts_packet& packet,
+                                         const ts_packet_checks& checks);

@@ -8,11 +8,10 @@ void ts_table_init(ts_table& table) {
     }
 }
 
-void ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
-                  int32_t frequency, FILE* out) {
+bool ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
+                  int32_t frequency) {
     if (table.count >= ts_table_capacity) {
-        std::fputs("buffer over flow error.\n", out);
-        return;
+        return false;
     }
     ts_entry& entry = table.entries[static_cast<size_t>(table.count)];
     entry.transport_stream_id = transport_stream_id;
@@ -20,6 +19,7 @@ void ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original
     entry.frequency = frequency;
     ++table.count;
     ++table.pending_count;
+    return true;
 }
 
 int32_t ts_table_find_pending(const ts_table& table, int32_t original_network_id,

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "satsi/ts_entry.h"
 
@@ -18,9 +18,9 @@ struct ts_table {
 // Empties the table: no entry, every done flag pending.
 void ts_table_init(ts_table& table);
 
-// Appends a transport stream; with 48 held, writes "buffer over flow error." to out instead.
-void ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
-                  int32_t frequency, FILE* out);
+// Appends a transport stream; false, with nothing added, when 48 are held.
+bool ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
+                  int32_t frequency);
 
 // The lowest index of a pending entry with these ids, or count when there is none.
 int32_t ts_table_find_pending(const ts_table& table, int32_t original_network_id,

@@ -87,7 +87,8 @@ stage_run run_network_stage(const sb::stream& stream, int32_t mode_number) {
     stage_run run;
     while (feed.next()) {
         const int index = run.packets++;
-        const scan_result result = network_stage_process_packet(stage, feed.reader());
+        const scan_result result =
+            network_stage_process_packet(stage, feed.packet(), feed.checks());
         if (table.count > 0 && run.filled_at < 0) {
             run.filled_at = index;
         }

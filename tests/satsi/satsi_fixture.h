@@ -47,7 +47,8 @@ class packet_feed {
 
     // Delivers the next packet; false at the end of the input.
     bool next();
-    const ts_reader& reader() const { return reader_; }
+    const ts_packet& packet() const { return reader_.current_packet; }
+    ts_packet_checks checks() const { return ts_reader_checks(reader_); }
 
   private:
     std::vector<uint8_t> data_;

@@ -17,87 +17,6 @@ namespace sb = stream_builder;
 
 namespace {
 
-// A stage that notes the packets it is offered and ends the scan at a chosen one.
-struct counting_stage {
-    uint64_t end_at = 0;
-    std::vector<uint64_t> seen;
-};
-
-scan_result counting_stage_process_packet(counting_stage& stage, const ts_reader& reader) {
-    stage.seen.push_back(reader.delivered_packets);
-    return reader.delivered_packets == stage.end_at ? scan_result::scan_end
-                                                    : scan_result::scan_continue;
-}
-
-// The counting stage offered every packet, or those of pid and any while record awaits one.
-scan_stage counting(counting_stage& stage, int32_t pid = scan_stage_every_pid,
-                    const section_buffer* record = nullptr) {
-    return scan_stage_of<counting_stage, counting_stage_process_packet>(stage, pid, record);
-}
-
-// Ten packets of one PID, counted on from 0.
-std::vector<uint8_t> ten_packets() {
-    sb::stream s;
-    for (int i = 0; i < 10; ++i) {
-        sb::packet_fields f;
-        f.pid = 0x100;
-        f.continuity_counter = i;
-        s.add(sb::build_packet(f));
-    }
-    return s.data;
-}
-
-// Runs the loop over bytes with the stages in order; returns the packets the reader delivered.
-uint64_t run_loop(std::vector<uint8_t> bytes, std::initializer_list<scan_stage> stages) {
-    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
-    scan_stage_list list;
-    for (const scan_stage& stage : stages) {
-        EXPECT_TRUE(scan_stage_list_append(list, stage));
-    }
-    ts_reader reader;
-    ts_reader_init(reader);
-    scan_loop_run(reader, file, list);
-    std::fclose(file);
-    return reader.delivered_packets;
-}
-
-} // namespace
-
-TEST(scan_loop, offers_every_packet_to_every_stage_in_order) {
-    counting_stage first;
-    counting_stage second;
-    EXPECT_EQ(run_loop(ten_packets(), {counting(first), counting(second)}), 10u);
-    const std::vector<uint64_t> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(first.seen, all);
-    EXPECT_EQ(second.seen, all);
-}
-
-TEST(scan_loop, scan_end_stops_at_once) {
-    // The first stage ends the scan with packet 4: the second never sees packet 4, and no
-    // further packet is read.
-    counting_stage first{.end_at = 4, .seen = {}};
-    counting_stage second;
-    EXPECT_EQ(run_loop(ten_packets(), {counting(first), counting(second)}), 4u);
-    EXPECT_EQ(first.seen, (std::vector<uint64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(second.seen, (std::vector<uint64_t>{1, 2, 3}));
-}
-
-TEST(scan_loop, without_stages_reads_to_the_end) {
-    EXPECT_EQ(run_loop(ten_packets(), {}), 10u);
-}
-
-TEST(scan_loop, list_is_bounded) {
-    counting_stage stage;
-    scan_stage_list list;
-    for (int32_t i = 0; i < scan_stage_list_capacity; ++i) {
-        EXPECT_TRUE(scan_stage_list_append(list, counting(stage)));
-    }
-    EXPECT_FALSE(scan_stage_list_append(list, counting(stage)));
-    EXPECT_EQ(list.count, scan_stage_list_capacity);
-}
-
-namespace {
-
 // A network of six transport streams as a recording carries it, cycle after cycle: video
 // between the tables, the NIT behind a short section packed before it, and the SDT sections
 // packed several to a packet.
@@ -139,7 +58,8 @@ sb::bytes packed_network_recording() {
 }
 
 // What satsi's two stages print over data in run_mode, and how many packets were read, with the
-// stages offered only the packets that can change them (as satsi sets them up) or every packet.
+// stages offered only the packets that can change them (satsi's loop) or every packet, in order,
+// by a plain loop over the reader.
 std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t mode_number,
                                                   bool every_packet) {
     char* text = nullptr;
@@ -155,17 +75,19 @@ std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t mode_n
     network_stage_init(network, table, out, mode);
     service_stage_init(service, table, out, mode);
     ts_table_init(table);
-    const auto pid_or_every = [every_packet](int32_t pid) {
-        return every_packet ? scan_stage_every_pid : pid;
-    };
-    scan_stage_list list;
-    scan_stage_list_append(
-        list, scan_stage_of<network_stage, network_stage_process_packet>(
-                  network, pid_or_every(network_information_pid), &network.nit_section));
-    scan_stage_list_append(
-        list, scan_stage_of<service_stage, service_stage_process_packet>(
-                  service, pid_or_every(service_description_pid), &service.sdt_section));
-    scan_loop_run(reader, file, list);
+    if (every_packet) {
+        while (ts_reader_next(reader, file) >= ts_packet_size) {
+            const ts_packet_checks checks = ts_reader_checks(reader);
+            if (network_stage_process_packet(network, reader.current_packet, checks) ==
+                    scan_result::scan_end ||
+                service_stage_process_packet(service, reader.current_packet, checks) ==
+                    scan_result::scan_end) {
+                break;
+            }
+        }
+    } else {
+        scan_loop_run(reader, file, network, service);
+    }
     std::fclose(file);
     std::fclose(out);
     std::string printed(text, size);
@@ -174,20 +96,6 @@ std::pair<std::string, uint64_t> scan_with_stages(sb::bytes data, int32_t mode_n
 }
 
 } // namespace
-
-TEST(scan_loop, offers_a_stage_the_packets_of_its_pid) {
-    sb::stream stream;
-    for (int pid : {0x100, 0x10, 0x11, 0x10, 0x1FFF}) {
-        sb::packet_fields f;
-        f.pid = pid;
-        stream.add(sb::build_packet(f));
-    }
-    counting_stage nit;
-    counting_stage every;
-    EXPECT_EQ(run_loop(stream.data, {counting(nit, 0x10), counting(every)}), 5u);
-    EXPECT_EQ(nit.seen, (std::vector<uint64_t>{2, 4}));
-    EXPECT_EQ(every.seen, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
-}
 
 TEST(scan_loop, offering_the_stages_only_their_packets_changes_nothing_they_do) {
     // Packed sections and finished records are where a stage must see a packet of another PID.

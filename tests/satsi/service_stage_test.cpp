@@ -239,13 +239,13 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     service_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
-        ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency,
-                     sink.file());
+        ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency);
     }
     satsi_fixture::packet_feed feed(stream.data);
     int ended_at = -1;
     for (int index = 0; ended_at < 0 && feed.next(); ++index) {
-        if (service_stage_process_packet(stage, feed.reader()) == scan_result::scan_end) {
+        if (service_stage_process_packet(stage, feed.packet(), feed.checks()) ==
+            scan_result::scan_end) {
             ended_at = index;
         }
     }
@@ -318,13 +318,13 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     satsi_fixture::packet_feed feed(stream.data);
     for (int index = 0; feed.next(); ++index) {
         if (index == 2) {
-            ts_table_add(table, 0x4010, 4, 1172748, sink.file());
-            EXPECT_EQ(service_stage_process_packet(stage, feed.reader()),
+            ts_table_add(table, 0x4010, 4, 1172748);
+            EXPECT_EQ(service_stage_process_packet(stage, feed.packet(), feed.checks()),
                       scan_result::scan_continue);
             EXPECT_EQ(sink.text(), "");
             continue;
         }
-        service_stage_process_packet(stage, feed.reader());
+        service_stage_process_packet(stage, feed.packet(), feed.checks());
     }
     EXPECT_EQ(sink.text(), lines_4010);
     EXPECT_TRUE(ts_table_all_done(table));

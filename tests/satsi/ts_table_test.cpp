@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "satsi_fixture.h"
-
 namespace {
 
 // A table filled with count entries whose ids and frequency follow their index.
-ts_table table_with(int32_t count, FILE* out) {
+ts_table table_with(int32_t count) {
     ts_table table;
     ts_table_init(table);
     for (int32_t index = 0; index < count; ++index) {
-        ts_table_add(table, 0x4000 + index, 4, 1000 + index, out);
+        EXPECT_TRUE(ts_table_add(table, 0x4000 + index, 4, 1000 + index));
     }
     return table;
 }
@@ -29,16 +27,11 @@ TEST(ts_table, starts_empty_and_never_all_done) {
     }
 }
 
-TEST(ts_table, holds_48_and_refuses_each_further_one_with_a_line) {
-    satsi_fixture::output_sink sink;
-    ts_table table = table_with(48, sink.file());
+TEST(ts_table, holds_48_and_refuses_each_further_one) {
+    ts_table table = table_with(48);
     EXPECT_EQ(table.count, 48);
-    EXPECT_EQ(sink.text(), "");
-
-    ts_table_add(table, 0x7777, 5, 2000, sink.file());
-    EXPECT_EQ(sink.text(), "buffer over flow error.\n");
-    ts_table_add(table, 0x7778, 5, 2001, sink.file());
-    EXPECT_EQ(sink.text(), "buffer over flow error.\nbuffer over flow error.\n");
+    EXPECT_FALSE(ts_table_add(table, 0x7777, 5, 2000));
+    EXPECT_FALSE(ts_table_add(table, 0x7778, 5, 2001));
     EXPECT_EQ(table.count, 48);
     EXPECT_EQ(table.entries[0].transport_stream_id, 0x4000);
     EXPECT_EQ(table.entries[0].frequency, 1000);
@@ -47,8 +40,7 @@ TEST(ts_table, holds_48_and_refuses_each_further_one_with_a_line) {
 }
 
 TEST(ts_table, takes_duplicate_ids_one_per_search_in_table_order) {
-    satsi_fixture::output_sink sink;
-    ts_table table = table_with(7, sink.file());
+    ts_table table = table_with(7);
     table.entries[2] = ts_entry{0x4321, 9, 1, ts_entry_pending};
     table.entries[5] = ts_entry{0x4321, 9, 2, ts_entry_pending};
     EXPECT_EQ(ts_table_find_pending(table, 9, 0x4321), 2);
@@ -61,8 +53,7 @@ TEST(ts_table, takes_duplicate_ids_one_per_search_in_table_order) {
 }
 
 TEST(ts_table, is_all_done_once_the_last_pending_entry_is_marked) {
-    satsi_fixture::output_sink sink;
-    ts_table table = table_with(3, sink.file());
+    ts_table table = table_with(3);
     ts_table_mark_done(table, 0);
     ts_table_mark_done(table, 2);
     ts_table_mark_done(table, 2); // marking twice leaves it done
