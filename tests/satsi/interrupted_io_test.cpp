@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "output/output_stream.h"
 #include "run_satsi.h"
-#include "satsi/output_stream.h"
 #include "satsi/run.h"
 #include "stream_builder.h"
 
@@ -136,8 +136,8 @@ interrupted_run run_interrupted(const sb::bytes& data, int run_mode) {
     std::thread scan([&] {
         tid = static_cast<pid_t>(syscall(SYS_gettid));
         static char buffer[512];
-        FILE* out = output_stream_open(output[1]);
-        std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+        output_stream stream{output[1], 0};
+        FILE* out = output_stream_open(stream, buffer, output_buffering::whole_buffer);
         sb::argument_vector args(
             "satsi", {"/proc/self/fd/" + std::to_string(input[0]), std::to_string(run_mode)});
         run.outcome = satsi_run(args.argc(), args.argv(), out);
@@ -232,6 +232,35 @@ TEST(interrupted_io, the_binary_retries_every_interrupted_read_and_write) {
         const sb::run_output traced = sb::run_program(SATSI_STRACE, args);
         EXPECT_EQ(traced.status, 0) << injection.back() << traced.err;
         EXPECT_EQ(traced.out, plain.out) << injection.back();
+    }
+#endif
+}
+
+// The binary under strace with its first write(2), or its third, failing with ENOSPC (a full
+// disk): it ends with status 1 and the output is what the writes before the failed one took,
+// a beginning of the plain run's output with nothing after a gap.
+TEST(interrupted_io, the_binary_writes_nothing_after_its_first_failed_write) {
+#ifndef SATSI_STRACE
+    GTEST_SKIP() << "strace was not found when the build was configured";
+#else
+    const std::string path = sb::temp_file(recording());
+    const sb::run_output plain = sb::run_program(SATSI_BINARY, {path, "4"});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_GT(plain.out.size(), 4 * 4096U) << "too little output for three block writes";
+    for (const char* when : {"1", "3"}) {
+        SCOPED_TRACE(std::string("failing write ") + when);
+        const sb::run_output traced = sb::run_program(
+            SATSI_STRACE,
+            {"-o", "/dev/null", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=write",
+             "-e", std::string("inject=write:error=ENOSPC:when=") + when, SATSI_BINARY, path, "4"});
+        EXPECT_EQ(traced.status, 1) << traced.err;
+        EXPECT_EQ(plain.out.compare(0, traced.out.size(), traced.out), 0);
+        if (when[0] == '1') {
+            EXPECT_EQ(traced.out, "");
+        } else {
+            EXPECT_GT(traced.out.size(), 0U);
+            EXPECT_LT(traced.out.size(), plain.out.size() / 2);
+        }
     }
 #endif
 }
