@@ -7,10 +7,11 @@ namespace {
 
 // The six columns that the NIT's and the SDT's numeric lines share, without a line end.
 void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t frequency) {
-    std::fprintf(out, "%02d\t%d\t%d\t%d\t%d\t0x%04X", transponder_number(transport_stream_id),
-                 relative_stream_number(transport_stream_id), frequency_khz(frequency),
-                 intermediate_frequency_khz(frequency), transport_stream_id,
-                 static_cast<unsigned>(transport_stream_id));
+    std::fprintf(out, "%02d\t%d\t%lld\t%lld\t%d\t0x%04X", transponder_number(transport_stream_id),
+                 relative_stream_number(transport_stream_id),
+                 static_cast<long long>(satellite_frequency_khz(frequency)),
+                 static_cast<long long>(satellite_intermediate_frequency_khz(frequency)),
+                 transport_stream_id, static_cast<unsigned>(transport_stream_id));
 }
 
 // One name of a service descriptor in Shift_JIS.

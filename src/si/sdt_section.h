@@ -7,6 +7,7 @@
 
 #include "psi/section_buffer.h"
 #include "si/descriptor_loop.h"
+#include "si/service_descriptor.h"
 #include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
@@ -35,13 +36,6 @@ struct sdt_service {
     int32_t running_status;
     int32_t free_CA_mode;
     descriptor_loop descriptors;
-};
-
-// A service descriptor; both names lie inside the section, still in the ARIB 8-unit code.
-struct service_descriptor {
-    int32_t service_type;
-    std::span<const uint8_t> provider_name;
-    std::span<const uint8_t> service_name;
 };
 
 // True for a section whose services are printed: SDT actual or other, long enough for its fixed

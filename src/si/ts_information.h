@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
-
-#include "catalog/catalog_text.h"
 
 // One transmission type of the descriptor and the services it carries.
 struct ts_information_transmission_type {
@@ -14,6 +13,6 @@ struct ts_information_transmission_type {
 
 struct ts_information {
     int32_t remote_control_key_id;
-    catalog_text ts_name;
+    std::span<const uint8_t> ts_name; // in the descriptor's body, still in the ARIB 8-unit code
     std::vector<ts_information_transmission_type> transmission_types;
 };

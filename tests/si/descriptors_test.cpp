@@ -1,11 +1,13 @@
 // The descriptor decoders read nothing beyond a body and refuse one too short for its fields.
-#include "catalog/catalog_descriptors.h"
+#include "si/descriptors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "stream_builder.h"
 
 namespace {
 
@@ -28,7 +30,31 @@ std::span<const uint8_t> first(const body& bytes, size_t count) {
 
 } // namespace
 
-TEST(catalog_descriptors, cable_delivery_needs_its_eleven_bytes) {
+TEST(descriptors, satellite_delivery_decodes_every_field_from_its_bits) {
+    stream_builder::satellite_delivery delivery;
+    delivery.frequency = 12345678;
+    delivery.orbital_position = 1440;
+    delivery.west_east_flag = 0;
+    delivery.polarisation = 2;
+    delivery.modulation = 31;
+    delivery.symbol_rate = 9876543;
+    delivery.fec_inner = 15;
+    const stream_builder::bytes descriptor =
+        stream_builder::satellite_delivery_descriptor(delivery);
+    const body satellite(descriptor.begin() + 2, descriptor.end());
+    const std::optional<satellite_delivery_system> read = satellite_delivery_system_read(satellite);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->frequency, 12345678);
+    EXPECT_EQ(read->orbital_position, 1440);
+    EXPECT_EQ(read->west_east_flag, 0);
+    EXPECT_EQ(read->polarisation, 2);
+    EXPECT_EQ(read->modulation, 31);
+    EXPECT_EQ(read->symbol_rate, 9876543);
+    EXPECT_EQ(read->FEC_inner, 15);
+    EXPECT_FALSE(satellite_delivery_system_read(first(satellite, 10)));
+}
+
+TEST(descriptors, cable_delivery_needs_its_eleven_bytes) {
     const std::optional<cable_delivery_system> read = cable_delivery_system_read(cable);
     ASSERT_TRUE(read);
     const cable_delivery_system& decoded = *read;
@@ -41,7 +67,7 @@ TEST(catalog_descriptors, cable_delivery_needs_its_eleven_bytes) {
     EXPECT_FALSE(cable_delivery_system_read(first(cable, 10)));
 }
 
-TEST(catalog_descriptors, terrestrial_delivery_takes_every_whole_frequency) {
+TEST(descriptors, terrestrial_delivery_takes_every_whole_frequency) {
     std::optional<terrestrial_delivery_system> decoded =
         terrestrial_delivery_system_read(terrestrial);
     ASSERT_TRUE(decoded);
@@ -58,22 +84,22 @@ TEST(catalog_descriptors, terrestrial_delivery_takes_every_whole_frequency) {
     EXPECT_FALSE(terrestrial_delivery_system_read(first(terrestrial, 1)));
 }
 
-TEST(catalog_descriptors, ts_information_refuses_a_body_that_ends_inside_its_loops) {
-    const std::optional<ts_information> read = ts_information_read(ts_info, {});
+TEST(descriptors, ts_information_refuses_a_body_that_ends_inside_its_loops) {
+    const std::optional<ts_information> read = ts_information_read(ts_info);
     ASSERT_TRUE(read);
     const ts_information& decoded = *read;
     EXPECT_EQ(decoded.remote_control_key_id, 9);
-    EXPECT_EQ(decoded.ts_name.bytes, (body{'N', 'M'}));
+    EXPECT_EQ(body(decoded.ts_name.begin(), decoded.ts_name.end()), (body{'N', 'M'}));
     ASSERT_EQ(decoded.transmission_types.size(), 2u);
     EXPECT_EQ(decoded.transmission_types[0].transmission_type_info, 0x0F);
     EXPECT_EQ(decoded.transmission_types[0].service_ids, (std::vector<int32_t>{0x5C38, 0x5C39}));
     EXPECT_EQ(decoded.transmission_types[1].service_ids, (std::vector<int32_t>{0x5DB8}));
     for (const size_t cut : {size_t{13}, size_t{9}, size_t{3}, size_t{1}}) {
-        EXPECT_FALSE(ts_information_read(first(ts_info, cut), {})) << cut;
+        EXPECT_FALSE(ts_information_read(first(ts_info, cut))) << cut;
     }
 }
 
-TEST(catalog_descriptors, service_list_takes_every_whole_entry) {
+TEST(descriptors, service_list_takes_every_whole_entry) {
     const body list = {0x00, 0x65, 0x01, 0x00, 0x66, 0xC0, 0x00, 0x67};
     const std::vector<service_list_entry> entries = service_list_read(list);
     ASSERT_EQ(entries.size(), 2u);
@@ -81,7 +107,7 @@ TEST(catalog_descriptors, service_list_takes_every_whole_entry) {
     EXPECT_EQ(entries[1].service_type, 0xC0);
 }
 
-TEST(catalog_descriptors, partial_reception_takes_every_whole_service_id) {
+TEST(descriptors, partial_reception_takes_every_whole_service_id) {
     struct case_t {
         body bytes;
         std::vector<int32_t> service_ids;
