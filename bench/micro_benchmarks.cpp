@@ -11,7 +11,7 @@
 #include "broadcast_pids.h"
 #include "discarding_sink.h"
 #include "psi/section_buffer.h"
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 #include "ts/ts_reader.h"
 #include "worst_case_stream.h"
 
@@ -147,16 +147,16 @@ const std::vector<std::vector<uint8_t>>& names() {
     return all;
 }
 
-void print_arib_text_to_name(benchmark::State& state) {
+void print_arib_shift_jis_name(benchmark::State& state) {
     static FILE* const sink = discarding_sink_open();
     const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
     for (auto _ : state) {
-        print_arib_text_to(sink, name);
+        print_arib_shift_jis(sink, name);
     }
     std::fflush(sink);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));
 }
-BENCHMARK(print_arib_text_to_name)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(print_arib_shift_jis_name)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace
 

@@ -5,13 +5,13 @@
 #include <span>
 
 #include "discarding_sink.h"
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 
 // The whole input is one 8-unit coded string; libFuzzer's exact-size copy lets AddressSanitizer
 // catch a read of the byte after it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* const sink = discarding_sink_open();
-    print_arib_text_to(sink, std::span<const uint8_t>(data, size));
+    print_arib_shift_jis(sink, std::span<const uint8_t>(data, size));
     std::fflush(sink);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "satsi/si_lines.h"
 
 #include "si/si_values.h"
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t freque
 
 // One name of a service descriptor in Shift_JIS.
 void print_name(FILE* out, std::span<const uint8_t> name) {
-    print_arib_text_to(out, name);
+    print_arib_shift_jis(out, name);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "satsi_fixture.h"
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string printed(const std::function<void(FILE*)>& print) {
 
 // The Shift_JIS form of an ARIB name, as the text converter writes it.
 std::string converted(std::span<const uint8_t> name) {
-    return printed([&](FILE* out) { print_arib_text_to(out, name); });
+    return printed([&](FILE* out) { print_arib_shift_jis(out, name); });
 }
 
 nit_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id) {

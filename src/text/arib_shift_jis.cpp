@@ -1,4 +1,4 @@
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 
 #include <array>
 #include <cstddef>
@@ -46,7 +46,7 @@ constexpr uint32_t control_NSZ = 0x8A;
 constexpr int32_t jis_ideographic_space = 0x2121;
 
 // The state of one conversion; it lives for one call only.
-struct arib_text_state {
+struct arib_shift_jis_state {
     std::array<int32_t, 4> designations{set_kanji, set_alphanumeric, set_hiragana, set_katakana};
     int32_t GL = 0;
     int32_t GR = 2;
@@ -143,7 +143,7 @@ void shift_jis_write(FILE* sink, int32_t code) {
 }
 
 // Invokes into GL or GR as the invocation code says.
-void arib_text_invoke(arib_text_state& state, const invocation_code& code) {
+void arib_shift_jis_invoke(arib_shift_jis_state& state, const invocation_code& code) {
     switch (code.kind) {
     case invocation_kind::locking_GL:
         state.GL = code.invoked;
@@ -159,13 +159,13 @@ void arib_text_invoke(arib_text_state& state, const invocation_code& code) {
 }
 
 // Carries out the invocation or size control code in value; false when value is none of them.
-bool arib_text_control(arib_text_state& state, uint32_t value) {
+bool arib_shift_jis_control(arib_shift_jis_state& state, uint32_t value) {
     if (value == control_MSZ || value == control_NSZ) {
         return true;
     }
     for (const invocation_code& code : invocation_codes) {
         if (code.value == value) {
-            arib_text_invoke(state, code);
+            arib_shift_jis_invoke(state, code);
             return true;
         }
     }
@@ -174,7 +174,7 @@ bool arib_text_control(arib_text_state& state, uint32_t value) {
 
 // The JIS X 0208 code of the character the accumulator completes, or 0; keeps a byte held
 // while it may still begin a pair or take its successor along.
-int32_t arib_text_character(arib_text_state& state) {
+int32_t arib_shift_jis_character(arib_shift_jis_state& state) {
     const uint32_t value = state.accumulator;
     if (value == control_SP) {
         state.accumulator = 0;
@@ -206,7 +206,7 @@ int32_t arib_text_character(arib_text_state& state) {
 }
 
 // Returns GL to the set it held before a single shift, which lasts for one character.
-void arib_text_end_single_shift(arib_text_state& state) {
+void arib_shift_jis_end_single_shift(arib_shift_jis_state& state) {
     if (state.saved_GL < 0) {
         return;
     }
@@ -215,26 +215,26 @@ void arib_text_end_single_shift(arib_text_state& state) {
 }
 
 // Takes one byte of the string and writes the character it completes, if any, to sink.
-void arib_text_step(arib_text_state& state, uint8_t byte, FILE* sink) {
+void arib_shift_jis_step(arib_shift_jis_state& state, uint8_t byte, FILE* sink) {
     state.accumulator = state.accumulator << 8 | byte;
-    if (arib_text_control(state, state.accumulator)) {
+    if (arib_shift_jis_control(state, state.accumulator)) {
         state.accumulator = 0;
         return;
     }
-    const int32_t code = arib_text_character(state);
+    const int32_t code = arib_shift_jis_character(state);
     if (code <= 0) {
         return;
     }
     shift_jis_write(sink, remapped_jis_code(code));
-    arib_text_end_single_shift(state);
+    arib_shift_jis_end_single_shift(state);
 }
 
 } // namespace
 
-void print_arib_text_to(FILE* sink, std::span<const uint8_t> bytes) {
-    arib_text_state state;
+void print_arib_shift_jis(FILE* sink, std::span<const uint8_t> bytes) {
+    arib_shift_jis_state state;
     for (const uint8_t byte : bytes) {
-        arib_text_step(state, byte, sink);
+        arib_shift_jis_step(state, byte, sink);
     }
     // A byte still held here, such as half of a Kanji pair, is dropped.
 }

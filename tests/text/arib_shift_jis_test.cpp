@@ -1,4 +1,4 @@
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -39,14 +39,14 @@ std::string hex_from_bytes(std::string_view data) {
     return hex;
 }
 
-// Everything print_arib_text_to writes for each of the strings, converted one call after another
+// Everything print_arib_shift_jis writes for each of the strings, converted one call after another
 // into one memory stream.
 std::string convert_each(const std::vector<std::vector<uint8_t>>& strings) {
     char* data = nullptr;
     size_t size = 0;
     FILE* sink = open_memstream(&data, &size);
     for (const std::vector<uint8_t>& bytes : strings) {
-        print_arib_text_to(sink, bytes);
+        print_arib_shift_jis(sink, bytes);
     }
     std::fclose(sink);
     std::string written(data, size);
@@ -72,7 +72,7 @@ void expect_conversions(std::span<const conversion_case> cases) {
     }
 }
 
-TEST(arib_text, worked_examples) {
+TEST(arib_shift_jis, worked_examples) {
     const conversion_case cases[] = {
         {"", "", "nothing is read"},
         {"20", "81 40", "space, JIS 0x2121"},
@@ -106,19 +106,19 @@ TEST(arib_text, worked_examples) {
     expect_conversions(cases);
 }
 
-TEST(arib_text, an_empty_string_writes_nothing) {
+TEST(arib_shift_jis, an_empty_string_writes_nothing) {
     const std::vector<uint8_t> space = bytes_from_hex("20 20");
     char* data = nullptr;
     size_t size = 0;
     FILE* sink = open_memstream(&data, &size);
-    print_arib_text_to(sink, std::span(space).first(0));
-    print_arib_text_to(sink, {});
+    print_arib_shift_jis(sink, std::span(space).first(0));
+    print_arib_shift_jis(sink, {});
     std::fclose(sink);
     EXPECT_EQ(size, 0u);
     std::free(data);
 }
 
-TEST(arib_text, shifts_and_held_bytes) {
+TEST(arib_shift_jis, shifts_and_held_bytes) {
     const conversion_case cases[] = {
         {"1D 21 30 21", "83 40 88 9F", "SS3: one Katakana character, then G0 again"},
         {"1D A2 30 21", "82 A0 88 9F", "a character from GR ends the single shift"},
@@ -145,7 +145,7 @@ TEST(arib_text, shifts_and_held_bytes) {
     expect_conversions(cases);
 }
 
-TEST(arib_text, no_state_survives_a_call) {
+TEST(arib_shift_jis, no_state_survives_a_call) {
     // Each opening string ends with a different state left over; the next string must still
     // start with Kanji in GL, Hiragana in GR, no single shift and nothing held.
     const char* const openings[] = {"0E", "1B 6F", "1B 7C", "1B 7E", "19", "1D", "30", "0D", "1B"};
@@ -203,7 +203,7 @@ std::string convert_after(std::string_view prefix_hex, int32_t byte) {
     return hex_from_bytes(convert_each({bytes}));
 }
 
-TEST(arib_text, kanji_pairs_match_iconv) {
+TEST(arib_shift_jis, kanji_pairs_match_iconv) {
     shift_jis_oracle oracle;
     if (!oracle.ready()) {
         GTEST_SKIP() << "iconv has no EUC-JP to SHIFT_JIS conversion";
@@ -226,7 +226,7 @@ TEST(arib_text, kanji_pairs_match_iconv) {
     EXPECT_GE(mapped, 6879);
 }
 
-TEST(arib_text, one_byte_sets_match_iconv) {
+TEST(arib_shift_jis, one_byte_sets_match_iconv) {
     shift_jis_oracle oracle;
     if (!oracle.ready()) {
         GTEST_SKIP() << "iconv has no EUC-JP to SHIFT_JIS conversion";

@@ -6,4 +6,4 @@
 #include <span>
 
 // Writes the Shift_JIS form of the 8-unit coded string to sink.
-void print_arib_text_to(FILE* sink, std::span<const uint8_t> bytes);
+void print_arib_shift_jis(FILE* sink, std::span<const uint8_t> bytes);
