@@ -296,13 +296,3 @@ std::span<const uint8_t> section_buffer_section(const section_buffer& buffer) {
         std::min<size_t>(static_cast<size_t>(buffer.section_length) + 3, section_buffer_capacity);
     return std::span<const uint8_t>(buffer.data).first(size);
 }
-
-void section_buffer_hold(section_buffer& buffer, std::span<const uint8_t> section) {
-    section_buffer_init(buffer);
-    const std::span<const uint8_t> stored =
-        section.first(std::min(section.size(), buffer.data.size()));
-    std::copy(stored.begin(), stored.end(), buffer.data.begin());
-    buffer.fill = static_cast<int32_t>(stored.size());
-    section_buffer_read_header(buffer);
-    buffer.fill = section_buffer_idle_fill;
-}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ts/broadcast_constants.h"
+#include "ts/ts_packet.h"
+
 namespace si_fixture {
 
 stream_builder::section_fields section_header(int table_id, int table_id_extension) {
@@ -73,8 +76,26 @@ std::vector<header_case> common_header_cases() {
 }
 
 section_buffer completed_section(const stream_builder::bytes& section) {
+    // Through the real assembler, stuffed behind; a section shorter than its section_length
+    // says is made up to it with zeros, so that the bytes behind the built ones read 0.
+    stream_builder::bytes whole = section;
+    if (whole.size() >= 3) {
+        const size_t announced = (size_t{whole[1] & 0x0Fu} << 8 | whole[2]) + 3;
+        whole.resize(std::max(whole.size(), announced), 0);
+    }
     section_buffer buffer;
-    section_buffer_hold(buffer, section);
+    section_buffer_init(buffer);
+    int counter = 0;
+    const std::vector<stream_builder::packet> packets = stream_builder::packetise(
+        network_information_pid, counter, std::span<const stream_builder::bytes>(&whole, 1));
+    uint64_t number = 0;
+    for (const stream_builder::packet& bytes : packets) {
+        const ts_packet packet = ts_packet_parse(bytes);
+        if (section_buffer_push(network_information_pid, buffer, packet, {0, 0, ++number}) == 1) {
+            return buffer;
+        }
+    }
+    ADD_FAILURE() << "the assembler completed no section of " << section.size() << " bytes";
     return buffer;
 }
 

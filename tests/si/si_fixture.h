@@ -42,8 +42,7 @@ struct header_case {
 // of 12 are refused; a section_length of 13 is enough.
 std::vector<header_case> common_header_cases();
 
-// A section_buffer as the assembler leaves it after completing section, its header fields
-// parsed from the section's bytes; data beyond the section is zero.
+// A section_buffer as the assembler leaves it after completing section, pushed on PID 0x0010.
 section_buffer completed_section(const stream_builder::bytes& section);
 
 // The builder's satellite delivery system descriptor as the decoder reads it.
