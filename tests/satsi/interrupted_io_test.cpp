@@ -210,6 +210,17 @@ TEST(interrupted_io, reads_and_writes_cut_short_by_a_signal_are_retried_byte_for
     }
 }
 
+#ifdef SATSI_STRACE
+// The binary in run mode 4 on path under strace with the injection's options.
+sb::run_output traced_satsi(const std::string& path, const std::vector<std::string>& injection) {
+    // LeakSanitizer cannot run under ptrace: a sanitized binary is traced without it.
+    std::vector<std::string> args{"-o", "/dev/null", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    args.insert(args.end(), injection.begin(), injection.end());
+    args.insert(args.end(), {SATSI_BINARY, path, "4"});
+    return sb::run_program(SATSI_STRACE, args);
+}
+#endif
+
 // The binary under strace with every other read(2) of the file, or every other write(2),
 // failing with EINTR before it is made: the same output and status as a plain run.
 TEST(interrupted_io, the_binary_retries_every_interrupted_read_and_write) {
@@ -224,12 +235,7 @@ TEST(interrupted_io, the_binary_retries_every_interrupted_read_and_write) {
         {"-e", "trace=write", "-e", "inject=write:error=EINTR:when=1+2"},
     };
     for (const std::vector<std::string>& injection : injections) {
-        // LeakSanitizer cannot run under ptrace: a sanitized binary is traced without it.
-        std::vector<std::string> args{"-o", "/dev/null", "-qq", "-E",
-                                      "ASAN_OPTIONS=detect_leaks=0"};
-        args.insert(args.end(), injection.begin(), injection.end());
-        args.insert(args.end(), {SATSI_BINARY, path, "4"});
-        const sb::run_output traced = sb::run_program(SATSI_STRACE, args);
+        const sb::run_output traced = traced_satsi(path, injection);
         EXPECT_EQ(traced.status, 0) << injection.back() << traced.err;
         EXPECT_EQ(traced.out, plain.out) << injection.back();
     }
@@ -249,10 +255,9 @@ TEST(interrupted_io, the_binary_writes_nothing_after_its_first_failed_write) {
     ASSERT_GT(plain.out.size(), 4 * 4096U) << "too little output for three block writes";
     for (const char* when : {"1", "3"}) {
         SCOPED_TRACE(std::string("failing write ") + when);
-        const sb::run_output traced = sb::run_program(
-            SATSI_STRACE,
-            {"-o", "/dev/null", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=write",
-             "-e", std::string("inject=write:error=ENOSPC:when=") + when, SATSI_BINARY, path, "4"});
+        const sb::run_output traced =
+            traced_satsi(path, {"-e", "trace=write", "-e",
+                                std::string("inject=write:error=ENOSPC:when=") + when});
         EXPECT_EQ(traced.status, 1) << traced.err;
         EXPECT_EQ(plain.out.compare(0, traced.out.size(), traced.out), 0);
         if (when[0] == '1') {
