@@ -147,16 +147,17 @@ const std::vector<std::vector<uint8_t>>& names() {
     return all;
 }
 
-void print_arib_shift_jis_name(benchmark::State& state) {
+void arib_shift_jis_name(benchmark::State& state) {
     static FILE* const sink = discarding_sink_open();
     const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
+    char out[arib_shift_jis_size_limit(255)];
     for (auto _ : state) {
-        print_arib_shift_jis(sink, name);
+        std::fwrite(out, 1, arib_shift_jis_convert(name, out), sink);
     }
     std::fflush(sink);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));
 }
-BENCHMARK(print_arib_shift_jis_name)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(arib_shift_jis_name)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace
 

@@ -14,9 +14,13 @@ void print_tuning_columns(FILE* out, int32_t transport_stream_id, int32_t freque
                  transport_stream_id, static_cast<unsigned>(transport_stream_id));
 }
 
+// The longest name a service descriptor holds: its length is one byte.
+constexpr size_t service_name_max_size = 255;
+
 // One name of a service descriptor in Shift_JIS.
 void print_name(FILE* out, std::span<const uint8_t> name) {
-    print_arib_shift_jis(out, name);
+    char text[arib_shift_jis_size_limit(service_name_max_size)];
+    std::fwrite(text, 1, arib_shift_jis_convert(name, text), out);
 }
 
 } // namespace

@@ -136,10 +136,22 @@ constexpr uint8_t shift_jis_second_byte(int32_t code) {
     return static_cast<uint8_t>(trail > 0x7E ? trail + 1 : trail);
 }
 
-// Writes the two Shift_JIS bytes of a JIS X 0208 code to sink.
-void shift_jis_write(FILE* sink, int32_t code) {
-    std::putc(shift_jis_first_byte(code), sink);
-    std::putc(shift_jis_second_byte(code), sink);
+// Where a conversion writes: the caller's bytes and how many are written.
+struct shift_jis_output {
+    std::span<char> bytes;
+    size_t written = 0;
+};
+
+// Appends the two Shift_JIS bytes of a JIS X 0208 code to out; false, with nothing written,
+// when they do not fit.
+bool shift_jis_write(shift_jis_output& out, int32_t code) {
+    if (out.bytes.size() - out.written < 2) {
+        return false;
+    }
+    out.bytes[out.written] = static_cast<char>(shift_jis_first_byte(code));
+    out.bytes[out.written + 1] = static_cast<char>(shift_jis_second_byte(code));
+    out.written += 2;
+    return true;
 }
 
 // Invokes into GL or GR as the invocation code says.
@@ -214,27 +226,35 @@ void arib_shift_jis_end_single_shift(arib_shift_jis_state& state) {
     state.saved_GL = -1;
 }
 
-// Takes one byte of the string and writes the character it completes, if any, to sink.
-void arib_shift_jis_step(arib_shift_jis_state& state, uint8_t byte, FILE* sink) {
+// Takes one byte of the string and writes the character it completes, if any, to out; false
+// when that character does not fit.
+bool arib_shift_jis_step(arib_shift_jis_state& state, uint8_t byte, shift_jis_output& out) {
     state.accumulator = state.accumulator << 8 | byte;
     if (arib_shift_jis_control(state, state.accumulator)) {
         state.accumulator = 0;
-        return;
+        return true;
     }
     const int32_t code = arib_shift_jis_character(state);
     if (code <= 0) {
-        return;
+        return true;
     }
-    shift_jis_write(sink, remapped_jis_code(code));
+    if (!shift_jis_write(out, remapped_jis_code(code))) {
+        return false;
+    }
     arib_shift_jis_end_single_shift(state);
+    return true;
 }
 
 } // namespace
 
-void print_arib_shift_jis(FILE* sink, std::span<const uint8_t> bytes) {
+size_t arib_shift_jis_convert(std::span<const uint8_t> bytes, std::span<char> out) {
     arib_shift_jis_state state;
+    shift_jis_output output{out};
     for (const uint8_t byte : bytes) {
-        arib_shift_jis_step(state, byte, sink);
+        if (!arib_shift_jis_step(state, byte, output)) {
+            break;
+        }
     }
     // A byte still held here, such as half of a Kanji pair, is dropped.
+    return output.written;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "satsi_fixture.h"
 #include "text/arib_shift_jis.h"
@@ -19,8 +20,14 @@ std::string printed(const std::function<void(FILE*)>& print) {
 
 // The Shift_JIS form of an ARIB name, as the text converter writes it.
 std::string converted(std::span<const uint8_t> name) {
-    return printed([&](FILE* out) { print_arib_shift_jis(out, name); });
+    std::string out(arib_shift_jis_size_limit(name.size()), '\0');
+    out.resize(arib_shift_jis_convert(name, out));
+    return out;
 }
+
+// Names of 255 spaces, the longest a service descriptor holds, each written as the ideographic
+// space, two bytes of Shift_JIS: the most a name can take.
+const std::vector<uint8_t> longest_arib(255, 0x20);
 
 nit_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id) {
     return {.transport_stream_id = transport_stream_id,
@@ -100,6 +107,10 @@ TEST(nit_lines, print_every_field_in_its_column) {
 TEST(sdt_lines, print_every_field_in_its_column_and_the_names_converted) {
     const std::string provider = converted(provider_arib);
     const std::string name = converted(name_arib);
+    std::string longest;
+    for (int i = 0; i < 255; ++i) {
+        longest += "\x81\x40";
+    }
     struct case_t {
         const char* what;
         ts_entry entry;
@@ -131,6 +142,13 @@ TEST(sdt_lines, print_every_field_in_its_column_and_the_names_converted) {
          "sn=" +
              name + "\n",
          "05\t0\t-10\t-10678010\t16464\t0x4050\t501\t" + name + "\n"},
+        {"the longest names, whole",
+         {0x4010, 4, 1172748, ts_entry_done},
+         service_of(101, 0),
+         {1, longest_arib, longest_arib},
+         "tsid=16400, onid=    4, sid=  101, eudf=0, esf=0, epff=0, rs=0, fcm=0, st=0x01, spn=" +
+             longest + ", sn=" + longest + "\n",
+         "01\t0\t11727480\t1049480\t16400\t0x4010\t101\t" + longest + "\n"},
     };
     for (const case_t& c : cases) {
         EXPECT_EQ(

@@ -39,18 +39,15 @@ std::string hex_from_bytes(std::string_view data) {
     return hex;
 }
 
-// Everything print_arib_shift_jis writes for each of the strings, converted one call after another
-// into one memory stream.
+// Everything arib_shift_jis_convert writes for each of the strings, converted one call after
+// another, each into a buffer of its size limit.
 std::string convert_each(const std::vector<std::vector<uint8_t>>& strings) {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* sink = open_memstream(&data, &size);
+    std::string written;
     for (const std::vector<uint8_t>& bytes : strings) {
-        print_arib_shift_jis(sink, bytes);
+        std::string out(arib_shift_jis_size_limit(bytes.size()), '\0');
+        out.resize(arib_shift_jis_convert(bytes, out));
+        written += out;
     }
-    std::fclose(sink);
-    std::string written(data, size);
-    std::free(data);
     return written;
 }
 
@@ -108,14 +105,18 @@ TEST(arib_shift_jis, worked_examples) {
 
 TEST(arib_shift_jis, an_empty_string_writes_nothing) {
     const std::vector<uint8_t> space = bytes_from_hex("20 20");
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* sink = open_memstream(&data, &size);
-    print_arib_shift_jis(sink, std::span(space).first(0));
-    print_arib_shift_jis(sink, {});
-    std::fclose(sink);
-    EXPECT_EQ(size, 0u);
-    std::free(data);
+    char out[4] = {};
+    EXPECT_EQ(arib_shift_jis_convert(std::span(space).first(0), out), 0u);
+    EXPECT_EQ(arib_shift_jis_convert({}, out), 0u);
+}
+
+TEST(arib_shift_jis, a_character_that_does_not_fit_ends_the_conversion) {
+    // Three ideographic spaces into room for one and a half: one is written, and no byte
+    // beyond the room, which the guard bytes behind it show.
+    const std::vector<uint8_t> spaces = bytes_from_hex("20 20 20");
+    char out[5] = {'x', 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(arib_shift_jis_convert(spaces, std::span(out).first(3)), 2u);
+    EXPECT_EQ(hex_from_bytes(std::string_view(out, 5)), "81 40 78 78 78");
 }
 
 TEST(arib_shift_jis, shifts_and_held_bytes) {
