@@ -23,7 +23,7 @@ namespace {
             frequency = delivery.frequency; // the last descriptor's frequency is kept
             stage.print_line(stage.out, walk.network_id, stream, delivery);
         }
-        if (!ts_table_add(*stage.table, stream.transport_stream_id, stream.original_network_id,
+        if (!ts_table_add(*stage.table, stream.original_network_id, stream.transport_stream_id,
                           frequency)) {
             // Said once per stream that did not fit, where its lines stand among the others.
             std::fputs(satsi_message_table_full, stage.out);

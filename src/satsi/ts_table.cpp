@@ -8,7 +8,7 @@ void ts_table_init(ts_table& table) {
     }
 }
 
-bool ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
+bool ts_table_add(ts_table& table, int32_t original_network_id, int32_t transport_stream_id,
                   int32_t frequency) {
     if (table.count >= ts_table_capacity) {
         return false;

@@ -19,7 +19,7 @@ struct ts_table {
 void ts_table_init(ts_table& table);
 
 // Appends a transport stream; false, with nothing added, when 48 are held.
-bool ts_table_add(ts_table& table, int32_t transport_stream_id, int32_t original_network_id,
+bool ts_table_add(ts_table& table, int32_t original_network_id, int32_t transport_stream_id,
                   int32_t frequency);
 
 // The lowest index of a pending entry with these ids, or count when there is none.

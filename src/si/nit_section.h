@@ -22,8 +22,8 @@ struct nit_walk {
 
 // One entry of the transport stream loop, with its descriptor loop still to be walked.
 struct nit_transport_stream {
-    int32_t transport_stream_id;
     int32_t original_network_id;
+    int32_t transport_stream_id;
     descriptor_loop descriptors;
 };
 

@@ -20,8 +20,8 @@ constexpr bool sdt_table_id(int32_t table_id) {
 // An SDT section under walk: the transport stream it describes and its service loop.
 struct sdt_walk {
     byte_view section;
-    int32_t transport_stream_id; // the section's table_id_extension
     int32_t original_network_id;
+    int32_t transport_stream_id; // the section's table_id_extension
     // At the next service; its reads end with the section, so that a service that begins in the
     // loop's last bytes reads its fields from the CRC_32.
     byte_cursor services;

@@ -60,7 +60,7 @@ sb::bytes nit_of_count(int count) {
 // The line that run_mode's printer writes for stream i of nit_of_count.
 std::string count_stream_line(int i, int32_t mode_number) {
     const nit_transport_stream stream{
-        .transport_stream_id = 0x4010 + i, .original_network_id = 4, .descriptors = {}};
+        .original_network_id = 4, .transport_stream_id = 0x4010 + i, .descriptors = {}};
     const satellite_delivery_system delivery =
         si_fixture::decoded(delivery_at(1172748 + static_cast<uint32_t>(i)));
     satsi_fixture::output_sink sink;
@@ -189,7 +189,7 @@ TEST(network_stage, prints_one_line_per_satellite_delivery_descriptor_in_modes_1
 
     const sb::run_output text = satsi_fixture::run_satsi(stream, 1);
     const auto line = [](int tsid, int onid, const sb::satellite_delivery& delivery) {
-        return satsi_fixture::nit_text_line(4, tsid, onid, si_fixture::decoded(delivery));
+        return satsi_fixture::nit_text_line(4, onid, tsid, si_fixture::decoded(delivery));
     };
     EXPECT_EQ(text.out,
               line(0x4010, 4, delivery_at(1172748)) + line(0x4011, 4, delivery_at(1172748)) +
@@ -221,7 +221,7 @@ TEST(network_stage, decodes_short_descriptors_from_the_bytes_behind_them_and_odd
     sb::stream stream;
     stream.add_section(network_information_pid, sb::nit_section(4, entries, nit_header()));
     const auto line = [](int tsid, int32_t frequency, int32_t symbol_rate, int32_t FEC_inner) {
-        return satsi_fixture::nit_text_line(4, tsid, 4,
+        return satsi_fixture::nit_text_line(4, 4, tsid,
                                             {frequency, 1100, 1, 1, 8, symbol_rate, FEC_inner});
     };
     EXPECT_EQ(satsi_fixture::run_satsi(stream, 1).out, line(0x4011, 1172748, 288410, 3) +
@@ -268,7 +268,7 @@ TEST(network_stage, interprets_only_the_first_accepted_section_with_an_entry) {
         EXPECT_EQ(run.out, run_mode == 2
                                ? "02\t4\t11727480\t1049480\t16420\t0x4024\n"
                                : satsi_fixture::nit_text_line(
-                                     4, 0x4024, 4, si_fixture::decoded(delivery_at(1172748))));
+                                     4, 4, 0x4024, si_fixture::decoded(delivery_at(1172748))));
         EXPECT_EQ(run.status, 0);
     }
 }

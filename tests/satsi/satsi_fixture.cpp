@@ -9,10 +9,10 @@
 
 namespace satsi_fixture {
 
-std::string nit_text_line(int32_t network_id, int32_t transport_stream_id,
-                          int32_t original_network_id, const satellite_delivery_system& delivery) {
-    const nit_transport_stream stream{.transport_stream_id = transport_stream_id,
-                                      .original_network_id = original_network_id,
+std::string nit_text_line(int32_t network_id, int32_t original_network_id,
+                          int32_t transport_stream_id, const satellite_delivery_system& delivery) {
+    const nit_transport_stream stream{.original_network_id = original_network_id,
+                                      .transport_stream_id = transport_stream_id,
                                       .descriptors = {}};
     output_sink sink;
     print_nit_text_line(sink.file(), network_id, stream, delivery);

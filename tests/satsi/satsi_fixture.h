@@ -16,8 +16,8 @@
 namespace satsi_fixture {
 
 // The labelled NIT line of one satellite delivery system descriptor, as its printer writes it.
-std::string nit_text_line(int32_t network_id, int32_t transport_stream_id,
-                          int32_t original_network_id, const satellite_delivery_system& delivery);
+std::string nit_text_line(int32_t network_id, int32_t original_network_id,
+                          int32_t transport_stream_id, const satellite_delivery_system& delivery);
 
 // A memory stream that collects what a printer or a stage writes.
 class output_sink {

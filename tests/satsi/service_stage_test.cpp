@@ -86,7 +86,7 @@ const std::string nit_lines = [] {
     for (const auto& [tsid, frequency] :
          {std::pair{0x4010, 1172748}, {0x4011, 1172748}, {0x4031, 1176584}, {0x4031, 1180420}}) {
         lines += satsi_fixture::nit_text_line(
-            4, tsid, 4, si_fixture::decoded(delivery_at(static_cast<uint32_t>(frequency))));
+            4, 4, tsid, si_fixture::decoded(delivery_at(static_cast<uint32_t>(frequency))));
     }
     return lines;
 }();
@@ -239,7 +239,7 @@ int service_stage_end_packet(const sb::stream& stream, const std::vector<ts_entr
     service_stage_init(stage, table, sink.file(), *run_mode_of_number(mode_number));
     ts_table_init(table);
     for (const ts_entry& entry : entries) {
-        ts_table_add(table, entry.transport_stream_id, entry.original_network_id, entry.frequency);
+        ts_table_add(table, entry.original_network_id, entry.transport_stream_id, entry.frequency);
     }
     satsi_fixture::packet_feed feed(stream.data);
     int ended_at = -1;
@@ -274,8 +274,8 @@ TEST(service_stage, ends_the_scan_with_the_packet_that_completes_the_last_pendin
     stream.add_section(service_description_pid, sdt_of(0x46, 0x4031, long_list)); // packets 4 and 5
     stream.add_section(service_description_pid,
                        sdt_of(0x46, 0x4011, services_of_4011())); // never reached
-    const std::vector<ts_entry> entries = {{0x4010, 4, 1172748, ts_entry_pending},
-                                           {0x4031, 4, 1176584, ts_entry_pending}};
+    const std::vector<ts_entry> entries = {{4, 0x4010, 1172748, ts_entry_pending},
+                                           {4, 0x4031, 1176584, ts_entry_pending}};
     for (int32_t run_mode : {3, 4, 5}) {
         std::string out;
         EXPECT_EQ(service_stage_end_packet(stream, entries, run_mode, out), 5) << run_mode;
@@ -318,7 +318,7 @@ TEST(service_stage, a_section_dropped_while_the_table_is_empty_ends_its_packet) 
     satsi_fixture::packet_feed feed(stream.data);
     for (int index = 0; feed.next(); ++index) {
         if (index == 2) {
-            ts_table_add(table, 0x4010, 4, 1172748);
+            ts_table_add(table, 4, 0x4010, 1172748);
             EXPECT_EQ(service_stage_process_packet(stage, feed.packet(), feed.checks()),
                       scan_result::scan_continue);
             EXPECT_EQ(sink.text(), "");

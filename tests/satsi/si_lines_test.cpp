@@ -29,9 +29,9 @@ std::string converted(std::span<const uint8_t> name) {
 // space, two bytes of Shift_JIS: the most a name can take.
 const std::vector<uint8_t> longest_arib(255, 0x20);
 
-nit_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id) {
-    return {.transport_stream_id = transport_stream_id,
-            .original_network_id = original_network_id,
+nit_transport_stream stream_of(int32_t original_network_id, int32_t transport_stream_id) {
+    return {.original_network_id = original_network_id,
+            .transport_stream_id = transport_stream_id,
             .descriptors = {}};
 }
 
@@ -62,14 +62,14 @@ TEST(nit_lines, print_every_field_in_its_column) {
     const case_t cases[] = {
         {"BS-1 at 11.72748 GHz",
          4,
-         stream_of(0x4010, 4),
+         stream_of(4, 0x4010),
          {1172748, 1100, 1, 1, 8, 288600, 8},
          "nid=    4, tsid=16400, onid=    4, f= 1172748, op=1100, wef=1, p=1, m= 8, sr= 288600, "
          "fi= 8\n",
          "01\t0\t11727480\t1049480\t16400\t0x4010\n"},
         {"every field at its widest",
          65535,
-         stream_of(0xFFFF, 65535),
+         stream_of(65535, 0xFFFF),
          {1261300, 1280, 0, 3, 31, 9999999, 15},
          "nid=65535, tsid=65535, onid=65535, f= 1261300, op=1280, wef=0, p=3, m=31, sr=9999999, "
          "fi=15\n",
@@ -83,7 +83,7 @@ TEST(nit_lines, print_every_field_in_its_column) {
          "00\t0\t0\t-10678000\t0\t0x0000\n"},
         {"a frequency wider than its column",
          1,
-         stream_of(0x40F1, 1),
+         stream_of(1, 0x40F1),
          {166666665, 9999, 1, 2, 3, 1, 4},
          "nid=    1, tsid=16625, onid=    1, f=166666665, op=9999, wef=1, p=2, m= 3, sr=      1, "
          "fi= 4\n",
@@ -121,21 +121,21 @@ TEST(sdt_lines, print_every_field_in_its_column_and_the_names_converted) {
     };
     const case_t cases[] = {
         {"a television service",
-         {0x4010, 4, 1172748, ts_entry_done},
+         {4, 0x4010, 1172748, ts_entry_done},
          service_of(101, 0x98),
          {1, provider_arib, name_arib},
          "tsid=16400, onid=    4, sid=  101, eudf=0, esf=1, epff=1, rs=4, fcm=0, st=0x01, spn=" +
              provider + ", sn=" + name + "\n",
          "01\t0\t11727480\t1049480\t16400\t0x4010\t101\t" + name + "\n"},
         {"every flag set, names empty",
-         {0xFFFF, 65535, 1261300, ts_entry_done},
+         {65535, 0xFFFF, 1261300, ts_entry_done},
          service_of(65535, 0x1FF),
          {0xC0, {}, {}},
          "tsid=65535, onid=65535, sid=65535, eudf=7, esf=1, epff=1, rs=7, fcm=1, st=0xC0, spn=, "
          "sn=\n",
          "31\t7\t12613000\t1935000\t65535\t0xFFFF\t65535\t\n"},
         {"a stream without a satellite delivery descriptor",
-         {0x4050, 4, ts_entry_no_frequency, ts_entry_done},
+         {4, 0x4050, ts_entry_no_frequency, ts_entry_done},
          service_of(501, 0),
          {1, {}, name_arib},
          "tsid=16464, onid=    4, sid=  501, eudf=0, esf=0, epff=0, rs=0, fcm=0, st=0x01, spn=, "
@@ -143,7 +143,7 @@ TEST(sdt_lines, print_every_field_in_its_column_and_the_names_converted) {
              name + "\n",
          "05\t0\t-10\t-10678010\t16464\t0x4050\t501\t" + name + "\n"},
         {"the longest names, whole",
-         {0x4010, 4, 1172748, ts_entry_done},
+         {4, 0x4010, 1172748, ts_entry_done},
          service_of(101, 0),
          {1, longest_arib, longest_arib},
          "tsid=16400, onid=    4, sid=  101, eudf=0, esf=0, epff=0, rs=0, fcm=0, st=0x01, spn=" +
@@ -165,9 +165,9 @@ TEST(sdt_lines, print_every_field_in_its_column_and_the_names_converted) {
 
 TEST(line_printers, each_run_mode_picks_its_own) {
     const int32_t network_id = 4;
-    const nit_transport_stream stream = stream_of(0x4010, 4);
+    const nit_transport_stream stream = stream_of(4, 0x4010);
     const satellite_delivery_system delivery{1172748, 1100, 1, 1, 8, 288600, 8};
-    const ts_entry entry{0x4010, 4, 1172748, ts_entry_done};
+    const ts_entry entry{4, 0x4010, 1172748, ts_entry_done};
     const sdt_service service = service_of(101, 0);
     const service_descriptor television{digital_television_service_type, {}, name_arib};
     const service_descriptor data{0xC0, {}, name_arib};

@@ -9,7 +9,7 @@ ts_table table_with(int32_t count) {
     ts_table table;
     ts_table_init(table);
     for (int32_t index = 0; index < count; ++index) {
-        EXPECT_TRUE(ts_table_add(table, 0x4000 + index, 4, 1000 + index));
+        EXPECT_TRUE(ts_table_add(table, 4, 0x4000 + index, 1000 + index));
     }
     return table;
 }
@@ -30,8 +30,8 @@ TEST(ts_table, starts_empty_and_never_all_done) {
 TEST(ts_table, holds_48_and_refuses_each_further_one) {
     ts_table table = table_with(48);
     EXPECT_EQ(table.count, 48);
-    EXPECT_FALSE(ts_table_add(table, 0x7777, 5, 2000));
-    EXPECT_FALSE(ts_table_add(table, 0x7778, 5, 2001));
+    EXPECT_FALSE(ts_table_add(table, 5, 0x7777, 2000));
+    EXPECT_FALSE(ts_table_add(table, 5, 0x7778, 2001));
     EXPECT_EQ(table.count, 48);
     EXPECT_EQ(table.entries[0].transport_stream_id, 0x4000);
     EXPECT_EQ(table.entries[0].frequency, 1000);
@@ -41,8 +41,8 @@ TEST(ts_table, holds_48_and_refuses_each_further_one) {
 
 TEST(ts_table, takes_duplicate_ids_one_per_search_in_table_order) {
     ts_table table = table_with(7);
-    table.entries[2] = ts_entry{0x4321, 9, 1, ts_entry_pending};
-    table.entries[5] = ts_entry{0x4321, 9, 2, ts_entry_pending};
+    table.entries[2] = ts_entry{9, 0x4321, 1, ts_entry_pending};
+    table.entries[5] = ts_entry{9, 0x4321, 2, ts_entry_pending};
     EXPECT_EQ(ts_table_find_pending(table, 9, 0x4321), 2);
     ts_table_mark_done(table, 2);
     EXPECT_EQ(ts_table_find_pending(table, 9, 0x4321), 5);
