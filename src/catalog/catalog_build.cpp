@@ -269,7 +269,7 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
         }
     }
     missing.nit_actual = !nit_actual;
-    missing.nit_other = catalog_gatherer_nit_other_owed(gatherer, false);
+    missing.nit_other = catalog_gatherer_nit_other_owed(gatherer, catalog_scope::gathered);
     built.complete = !missing.nit_actual && !missing.nit_other && missing.nit_sections.empty() &&
                      missing.sdts.empty() && missing.sdt_sections.empty();
 }

@@ -263,12 +263,11 @@ void push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
     });
 }
 
-// True when the NIT sub-table is met in the recording being gathered or, with
-// this_recording false, at all; or is settled.
+// True when the NIT sub-table is chosen and met within scope, or settled.
 bool met_or_settled(const catalog_gatherer& gatherer, const gathered_sub_table* table,
-                    bool this_recording) {
+                    catalog_scope scope) {
     return table != nullptr && catalog_gatherer_nit_chosen(gatherer, *table) &&
-           (!this_recording || table->recording == current_recording(gatherer) ||
+           (scope == catalog_scope::gathered || table->recording == current_recording(gatherer) ||
             gathered_sub_table_settled(*table));
 }
 
@@ -322,7 +321,7 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
         recount(gatherer, gatherer.sub_tables.at(key));
     }
     catalog_recording& recording = gatherer.recordings.back();
-    recording.complete = catalog_gatherer_complete(gatherer, true);
+    recording.complete = catalog_gatherer_complete(gatherer, catalog_scope::recording);
     return recording.complete;
 }
 
@@ -369,15 +368,15 @@ bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer,
                                             table.key.table_id_extension, -1}) == nullptr;
 }
 
-bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this_recording) {
+bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, catalog_scope scope) {
     if (!gatherer.options.nit_other) {
         return false;
     }
     for (const int32_t network_id : cs_110_network_ids) {
         const gathered_sub_table* actual =
             catalog_gatherer_find(gatherer, {network_information_table_id, network_id, -1});
-        if (actual == nullptr ||
-            (this_recording && actual->recording != current_recording(gatherer))) {
+        if (actual == nullptr || (scope == catalog_scope::recording &&
+                                  actual->recording != current_recording(gatherer))) {
             continue;
         }
         const int32_t announced = announced_network_id(network_id);
@@ -385,11 +384,11 @@ bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this
             met_or_settled(
                 gatherer,
                 catalog_gatherer_find(gatherer, {network_information_table_id, announced, -1}),
-                this_recording) ||
+                scope) ||
             met_or_settled(gatherer,
                            catalog_gatherer_find(
                                gatherer, {network_information_other_table_id, announced, -1}),
-                           this_recording);
+                           scope);
         if (!known) {
             return true;
         }
@@ -397,10 +396,11 @@ bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this
     return false;
 }
 
-bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording) {
-    if (this_recording) {
+bool catalog_gatherer_complete(const catalog_gatherer& gatherer, catalog_scope scope) {
+    if (scope == catalog_scope::recording) {
         return gatherer.nit_actuals > 0 && gatherer.unsettled_nits == 0 &&
-               gatherer.unserved_listings == 0 && !catalog_gatherer_nit_other_owed(gatherer, true);
+               gatherer.unserved_listings == 0 &&
+               !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::recording);
     }
     bool nit_actual = false;
     for (const auto& [key, table] : gatherer.sub_tables) {
@@ -423,5 +423,14 @@ bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recor
             return false;
         }
     }
-    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, false);
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::gathered);
+}
+
+bool catalog_gatherer_recording_took_section(const catalog_gatherer& gatherer) {
+    // A section counts as taken or repeated only once it passed every check into its sub-table.
+    if (gatherer.recordings.empty()) {
+        return false;
+    }
+    const catalog_statistics& statistics = gatherer.recordings.back().statistics;
+    return statistics.sections_taken + statistics.sections_repeated > 0;
 }

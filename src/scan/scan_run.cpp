@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/catalog_build.h"
+#include "catalog/catalog_reading.h"
 #include "scan/scan_output.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_read.h"
@@ -209,9 +210,7 @@ void search_continue(scan_state& scan, int index, const scan_job& job) {
 // True when a section of the finished job's stream passed its CRC_32 into its gatherer: the
 // recording it was read as (its gatherer's last) met a sub-table.
 bool job_took_section(const scan_job& job) {
-    const uint64_t recording = job.gatherer->recordings.size();
-    return std::any_of(job.gatherer->sub_tables.begin(), job.gatherer->sub_tables.end(),
-                       [&](const auto& entry) { return entry.second.recording == recording; });
+    return catalog_gatherer_recording_took_section(*job.gatherer);
 }
 
 // The state a finished job ended in.
@@ -504,9 +503,24 @@ std::vector<const scan_job*> choose_terrestrial(const scan_state& scan,
 // Feeds the table packets that job stored to gatherer as one recording named after its channel.
 void replay(catalog_gatherer& gatherer, const scan_job& job) {
     catalog_gatherer_begin_recording(gatherer, job.channel_id);
-    for (const scan_stored_packet& stored : job.table_packets) {
-        const ts_packet packet = ts_packet_parse(stored.bytes);
-        catalog_gatherer_push(gatherer, packet, stored.checks);
+    // The checks stored are those of the whole stream, which the stored packets alone, without
+    // the other PIDs' packets between them, would not give again.
+    auto stored = job.table_packets.begin();
+    ts_packet parsed{};
+    const auto next = [&](const ts_packet*& packet, const ts_packet_checks*& checks) {
+        if (stored == job.table_packets.end()) {
+            return false;
+        }
+        parsed = ts_packet_parse(stored->bytes);
+        packet = &parsed;
+        checks = &stored->checks;
+        ++stored;
+        return true;
+    };
+    // Every packet stored is fed, those behind the one that completes the recording too: with
+    // the channels replayed before, the gatherer may find it complete sooner than its reading
+    // did.
+    while (catalog_gatherer_feed(gatherer, catalog_scope::recording, next)) {
     }
     catalog_gatherer_end_recording(gatherer, job.packet_size, job.packets, job.bytes.load());
 }

@@ -451,7 +451,7 @@ bool verdict_afresh(const catalog_gatherer& gatherer) {
             }
         }
     }
-    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, true);
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::recording);
 }
 
 } // namespace
@@ -576,7 +576,7 @@ TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
                      .complete);
     const catalog kept = catalog_build(*gatherer);
     EXPECT_TRUE(kept.complete);
-    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, false));
+    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, catalog_scope::gathered));
     EXPECT_EQ(kept.recordings[1].statistics.version_changes, 1);
     const catalog_transport_stream& old_stream = kept.networks.at(0).transport_streams.at(0);
     EXPECT_EQ(old_stream.sdt.version_number, 0);
@@ -631,7 +631,8 @@ TEST(catalog_gatherer, the_verdict_follows_every_section) {
             verdict = catalog_gatherer_push(*gatherer, packet, ts_packet_checks{0, 0, 1});
         }
         EXPECT_EQ(verdict, complete) << "step " << step;
-        EXPECT_EQ(catalog_gatherer_complete(*gatherer, false), catalog_build(*gatherer).complete)
+        EXPECT_EQ(catalog_gatherer_complete(*gatherer, catalog_scope::gathered),
+                  catalog_build(*gatherer).complete)
             << "step " << step;
     }
     catalog_gatherer_end_recording(*gatherer, 188, 0, 0);
