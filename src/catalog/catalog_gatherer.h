@@ -39,13 +39,13 @@ struct catalog_gatherer {
     int32_t unsettled_nits;
     int64_t unserved_listings;
     std::vector<sub_table_key> recording_nits; // the NITs the recording met, to count off
-    // The bytes of sections that a walk of a NIT's streams for the verdict may still cost: what
-    // came in pays for the walks, so that recordings that each meet a big settled NIT again with
-    // a packet cost in proportion to their bytes, not to the NIT's streams times the recordings.
-    // The NITs whose walk waits for more sections to pay for it, by its cost: they count as not
-    // settled in the recording until then.
-    int64_t walk_credit;
-    std::multimap<int64_t, sub_table_key> unpaid_walks;
+    // The bytes that walks of NITs' streams for the verdict may still read: the sections taken
+    // add their bytes, so that recordings that each meet a big settled NIT again with a packet
+    // cost in proportion to their bytes, not to the NIT's streams times the recordings.
+    int64_t walk_allowance;
+    // The settled NITs whose walk waits for the allowance to reach its cost, by that cost: they
+    // count as not settled in the recording until then.
+    std::multimap<int64_t, sub_table_key> deferred_nits;
     // The recordings begun so far; the last one is being gathered while recording_open.
     std::vector<catalog_recording> recordings;
     bool recording_open;

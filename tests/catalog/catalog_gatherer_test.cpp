@@ -383,9 +383,9 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
 
 // A recording that meets a settled NIT again counts that NIT's streams for its verdict at once,
 // but not for free without end: recordings of one section of a NIT of about 1 MB each, one after
-// another, come to one that the sections so far cannot pay for, which stays incomplete. A
+// another, come to one that the sections so far do not allow, which stays incomplete. A
 // recording that then brings the NIT whole again, twice, completes, and so does the catalogue.
-TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_pay) {
+TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_allow) {
     const sb::bytes filler = sb::descriptor(0xFE, sb::bytes(255, 0x20));
     sb::bytes network_descriptors;
     for (int count = 0; count < 15; ++count) {
@@ -440,9 +440,9 @@ bool verdict_afresh(const catalog_gatherer& gatherer) {
             while (nit_walk_next(walk, stream)) {
                 bool served = false;
                 for (const int table_id : {0x42, 0x46}) {
-                    const gathered_sub_table* sdt =
-                        catalog_gatherer_find(gatherer, {table_id, stream.transport_stream_id,
-                                                         stream.original_network_id});
+                    const gathered_sub_table* sdt = catalog_gatherer_find(
+                        gatherer, sub_table_key_of_sdt(table_id, stream.original_network_id,
+                                                       stream.transport_stream_id));
                     served = served || (sdt != nullptr && gathered_sub_table_settled(*sdt));
                 }
                 if (!served) {
