@@ -326,6 +326,37 @@ TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt)
     EXPECT_EQ(undescribed.frequency_khz, -1);
 }
 
+// A stream that a NIT lists twice is one stream, its descriptors taken from both entries; one
+// that only SDTs describe, actual and other, joins the network of its original_network_id once,
+// or a network of its own.
+TEST(catalog_gatherer, each_stream_is_catalogued_once_in_its_network) {
+    const sb::bytes data = stream_of({
+        {network_information_pid, nit(0x40, bs, 0, 0,
+                                      {{0x4012, bs, {}},
+                                       {0x4010, bs, bs_delivery},
+                                       {0x4010, bs, service_list({{101, 1}})}})},
+        {service_description_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {112})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    ASSERT_EQ(built.networks.size(), 2u);
+    const std::vector<catalog_transport_stream>& streams = built.networks[0].transport_streams;
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0].transport_stream_id, 0x4010);
+    EXPECT_TRUE(streams[0].in_nit && streams[0].satellite_delivery_system_descriptor);
+    EXPECT_EQ(service_ids(streams[0]), (std::vector<int32_t>{101}));
+    EXPECT_EQ(streams[1].transport_stream_id, 0x4011);
+    EXPECT_FALSE(streams[1].in_nit);
+    // The complete actual SDT stands before the other.
+    EXPECT_EQ(service_ids(streams[1]), (std::vector<int32_t>{111}));
+    EXPECT_EQ(streams[2].transport_stream_id, 0x4012);
+    EXPECT_EQ(built.networks[1].network_id, 6);
+    ASSERT_EQ(built.networks[1].transport_streams.size(), 1u);
+    EXPECT_EQ(service_ids(built.networks[1].transport_streams[0]), (std::vector<int32_t>{601}));
+}
+
 // Without a NIT the catalogue holds the SDTs' transport streams alone, marked incomplete.
 TEST(catalog_gatherer, a_recording_without_nit) {
     const sb::bytes data = stream_of({
