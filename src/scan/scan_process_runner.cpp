@@ -1,6 +1,5 @@
 #include "scan/scan_process_runner.h"
 
-#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -11,9 +10,7 @@ namespace {
 // True when a section of the finished job's stream passed its CRC_32 into its gatherer: the
 // recording it was read as (its gatherer's last) met a sub-table.
 bool job_took_section(const scan_job& job) {
-    const uint64_t recording = job.gatherer->recordings.size();
-    return std::any_of(job.gatherer->sub_tables.begin(), job.gatherer->sub_tables.end(),
-                       [&](const auto& entry) { return entry.second.recording == recording; });
+    return catalog_gatherer_recording_took_section(*job.gatherer);
 }
 
 } // namespace
