@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "channels/channels_messages.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 
 namespace {
 

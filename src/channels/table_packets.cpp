@@ -2,7 +2,7 @@
 
 #include "catalog/catalog_gatherer.h"
 #include "channels/channels_messages.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
