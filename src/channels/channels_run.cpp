@@ -13,8 +13,8 @@
 #include "channels/listing_words.h"
 #include "channels/output_file.h"
 #include "channels/progress_line.h"
-#include "channels/quoted_name.h"
 #include "channels/table_packets.h"
+#include "cli/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
 namespace {

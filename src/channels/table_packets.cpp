@@ -1,7 +1,7 @@
 #include "channels/table_packets.h"
 
 #include "channels/channels_messages.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
 table_packets table_packets_of(const packet_source& source) {

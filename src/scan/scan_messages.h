@@ -1,0 +1,84 @@
+// Every line that satsi-scan writes on standard error, as the printf formats that follow
+// "satsi-scan: ": kept in one place, so that the manual page's DIAGNOSTICS can be checked
+// against them. The live view and the JSON log are not messages: the manual page describes them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+inline constexpr char scan_program_name[] = "satsi-scan";
+
+// Usage errors, each followed by scan_message_usage_hint on a line of its own.
+inline constexpr char scan_message_usage_hint[] = "Try 'satsi-scan --help' for more information.";
+inline constexpr char scan_message_invalid_value[] = "invalid value '%s' for %s (%s)";
+inline constexpr char scan_message_needs_value[] = "option '%s' needs a value";
+inline constexpr char scan_message_unknown_option[] = "unknown option '%s'";
+inline constexpr char scan_message_unexpected_argument[] = "unexpected argument '%s'";
+inline constexpr char scan_message_tuner_types_first[] =
+    "--tuner-types must follow the --tuner it is for";
+inline constexpr char scan_message_no_tuner[] = "no tuner: give at least one --tuner=COMMAND";
+
+// Before the scan.
+inline constexpr char scan_message_untuned_type[] =
+    "no --tuner receives %s: its channels are not scanned";
+
+// A finished channel: its id, what it gave (one of the outcomes below, filled in), the seconds.
+inline constexpr char scan_message_channel[] = "%-7s %s, %.1f s";
+inline constexpr char scan_message_outcome_found[] = "found";
+inline constexpr char scan_message_outcome_no_signal[] = "no signal";
+inline constexpr char scan_message_outcome_failed[] = "tuner command failed";
+inline constexpr char scan_message_outcome_timed_out[] = "timed out";
+inline constexpr char scan_message_outcome_stopped[] = "stream stopped";
+inline constexpr char scan_message_outcome_interrupted[] = "interrupted";
+// An outcome and the network read: found NAME with N services; timed out, with NAME with ...
+inline constexpr char scan_message_outcome_network[] = "%s %s with %zu services";
+inline constexpr char scan_message_outcome_cut_network[] = "%s, with %s with %zu services";
+// An outcome and why: the command and the system's reason; the tuner's exit status.
+inline constexpr char scan_message_outcome_failed_why[] = "%s: %s: %s";
+inline constexpr char scan_message_outcome_exit_status[] = "%s (exit status %d)";
+
+// The end of the scan.
+inline constexpr char scan_message_interrupted[] =
+    "interrupted: ending the tuners and writing what was found";
+inline constexpr char scan_message_no_tuner_ran[] = "no tuner command could be run";
+inline constexpr char scan_message_nothing_found[] = "no channel was found";
+inline constexpr char scan_message_incomplete[] = "the scan is incomplete";
+
+// Files and output: a file or directory and the system's reason; standard output's.
+inline constexpr char scan_message_file_error[] = "%s: %s";
+inline constexpr char scan_message_output_error[] = "standard output: %s";
+
+// Every format above, whole messages and the pieces that fill them.
+inline constexpr const char* scan_messages[] = {
+    scan_message_usage_hint,
+    scan_message_invalid_value,
+    scan_message_needs_value,
+    scan_message_unknown_option,
+    scan_message_unexpected_argument,
+    scan_message_tuner_types_first,
+    scan_message_no_tuner,
+    scan_message_untuned_type,
+    scan_message_channel,
+    scan_message_outcome_found,
+    scan_message_outcome_no_signal,
+    scan_message_outcome_failed,
+    scan_message_outcome_timed_out,
+    scan_message_outcome_stopped,
+    scan_message_outcome_interrupted,
+    scan_message_outcome_network,
+    scan_message_outcome_cut_network,
+    scan_message_outcome_failed_why,
+    scan_message_outcome_exit_status,
+    scan_message_interrupted,
+    scan_message_no_tuner_ran,
+    scan_message_nothing_found,
+    scan_message_incomplete,
+    scan_message_file_error,
+    scan_message_output_error,
+};
+
+// Writes "satsi-scan: ", the message of format and its arguments, and a line feed to err.
+[[gnu::format(printf, 2, 3)]] void scan_message_put(FILE* err, const char* format, ...);
+
+// The message of format and its arguments, for a caller that puts it together with more.
+[[gnu::format(printf, 1, 2)]] std::string scan_message_text(const char* format, ...);
