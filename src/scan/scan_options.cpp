@@ -1,5 +1,6 @@
 #include "scan/scan_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <getopt.h>
 #include <sstream>
@@ -225,6 +226,14 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             tuner.arguments = split_words(value);
             if (tuner.arguments.empty()) {
                 return invalid("a command");
+            }
+            // A command that is not told the channel tunes the same one every time: the scan
+            // would list whatever it carries under every channel asked for.
+            if (std::none_of(tuner.arguments.begin(), tuner.arguments.end(),
+                             [](const std::string& word) {
+                                 return word.find("{channel}") != std::string::npos;
+                             })) {
+                return invalid("a command with {channel}");
             }
             options.tuners.push_back(tuner);
             break;

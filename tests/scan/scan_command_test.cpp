@@ -534,6 +534,7 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         {b.tuner(), "--channel-style=dvb"},
         {b.tuner(), "stray"},
         {"--tuner= "},
+        {"--tuner=recpt1 --b25 27 - -"}, // tunes one channel whatever is asked
     };
     for (const std::vector<std::string>& args : usage) {
         const sb::run_output run = run_scan(args);
