@@ -401,11 +401,13 @@ TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_ho
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
     b.put_text("26.escape", "");
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=60",
                                          "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::map<std::string, json> lines = log_lines(run.err);
     EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    // Ended by its silence, not held to its timeout by the pipe the escaped process keeps.
+    EXPECT_LT(lines.at("26")["seconds"].get<double>(), 30) << run.err;
     EXPECT_EQ(state_of(lines, "27"), "no_signal");
     // The escaped process is the one the scan could not end: the test ends it by its id.
     const std::vector<pid_t> pids = b.tuner_pids();
@@ -546,6 +548,28 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
         expect_no_tuner_left(b);
     }
+}
+
+TEST(scan, a_tuner_command_dies_with_a_scan_that_is_killed_outright) {
+    broadcast b;
+    b.put_text("25.silent", "ignore-term"); // would hold its device for as long as it lives
+    const std::string dir = sb::temp_directory();
+    const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
+                                         {b.tuner(), "--terrestrial=25", "--no-signal-timeout=600"},
+                                         dir + "/out", dir + "/err");
+    ASSERT_GT(scan, 0);
+    while (b.tuner_pids().empty() && waitpid(scan, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(b.tuner_pids().size(), 1u);
+    const pid_t tuner = b.tuner_pids().front();
+    kill(scan, SIGKILL);
+    ASSERT_EQ(waitpid(scan, nullptr, 0), scan);
+    // The parent-death signal is the system's to deliver: waited for, generously.
+    for (int wait = 0; wait < 1000 && kill(tuner, 0) == 0 && !zombie(tuner); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
 }
 
 TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
