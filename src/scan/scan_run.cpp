@@ -64,9 +64,12 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     // Nothing could run at all: every command tuned failed to start.
-    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [](const auto& job) {
-        return job->state != scan_job_state::skipped &&
-               job->state != scan_job_state::could_not_start;
+    const auto ran = [](scan_job_state state) {
+        return state != scan_job_state::waiting && state != scan_job_state::skipped &&
+               state != scan_job_state::could_not_start;
+    };
+    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [&](const auto& job) {
+        return ran(job->state) || ran(job->earlier.state);
     });
     if (!any_ran && !scheduler.interrupted) {
         scan_report_none_ran(report);
