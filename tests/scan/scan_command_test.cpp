@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -349,6 +350,50 @@ TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_ty
     }
 }
 
+TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_other) {
+    broadcast b;
+    put_broadcast(b);
+    // The tuner server's recording holds the first device for the whole scan.
+    const std::string devices = sb::temp_directory();
+    broadcast server;
+    server.put_text("13.silent", "");
+    const pid_t holder =
+        sb::start_program(SATSI_FAKE_TUNER, {"--device=" + devices + "/video0", server.dir, "13"},
+                          "/dev/null", "/dev/null");
+    ASSERT_GT(holder, 0);
+    // Held once a lock of this test's own fails.
+    for (;;) {
+        const int device = open((devices + "/video0").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = device >= 0 && flock(device, LOCK_EX | LOCK_NB) != 0;
+        if (device >= 0) {
+            close(device);
+        }
+        if (held) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const sb::run_output run =
+        run_scan({b.tuner("--device=" + devices + "/video0"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video1"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video2"), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+    EXPECT_NE(run.err.find("\"message\":\"Cannot open tuner device: " + devices + "/video0\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER)),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: "),
+              std::string::npos)
+        << run.err;
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_status_2) {
     broadcast b;
     put_broadcast(b);
@@ -610,8 +655,8 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
         // What the tuner said last on its standard error comes with the outcome.
         const std::string none =
-            "satsi-scan: 26      no signal (exit status 1): tuner said \"fake tuner: 26: no "
-            "signal\", ";
+            "satsi-scan: 26      no signal (exit status 1): tuner said \"Cannot tune to the "
+            "specified channel: /dev/fake0\", ";
         EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
