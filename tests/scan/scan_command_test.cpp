@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -204,7 +205,22 @@ TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
                          SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(scan.out, listed.out);
+    // The same networks, each alike; the scan lists the terrestrial ones by channel, as a tuner
+    // counts them, where the catalogue orders them by network_id (27, 26, 25 here).
+    const auto blocks = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find("\n\n", at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(blocks(scan.out), blocks(listed.out));
+    EXPECT_LT(scan.out.find("\n  25  "), scan.out.find("\n  26  "));
+    EXPECT_LT(scan.out.find("\n  26  "), scan.out.find("\n  27  "));
+    EXPECT_GT(listed.out.find("\n  25  "), listed.out.find("\n  27  "));
     expect_no_tuner_left(b);
 }
 
