@@ -677,9 +677,13 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
             // The status line is drawn while channel 26 is tuned, and cleared for its line.
-            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
-                      std::string::npos)
-                << drawn;
+            // Its fields apart, and the time left from the time channel 25 took.
+            const size_t drawn_last = drawn.find(" left\r\x1B[K" + none);
+            ASSERT_NE(drawn_last, std::string::npos) << drawn;
+            const size_t line_start = drawn.rfind("\r\x1B[K", drawn_last);
+            const std::string fields = "\r\x1B[K0 s | tuning 26 (0 s) | 1 done, 0 waiting";
+            EXPECT_EQ(drawn.compare(line_start, fields.size(), fields), 0) << drawn;
+            EXPECT_NE(drawn.find(" | about ", line_start), std::string::npos) << drawn;
             EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
         } else {
             EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
