@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/catalog_build.h"
+#include "channels/channels_run.h"
 #include "scan/scan_output.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_read.h"
@@ -117,9 +118,9 @@ scan_job& add_job(scan_state& scan, const std::string& channel_id, scan_tuner_ty
     return *scan.jobs.back();
 }
 
-// How every gatherer of the scan converts names: as satsi-channels does by default.
-catalog_options scan_catalog_options() {
-    return catalog_options{};
+// How every gatherer of the scan gathers and converts names: as satsi-channels does.
+catalog_options scan_catalog_options(const scan_options& options) {
+    return channels_gatherer_options(options);
 }
 
 // The first NIT actual network of a catalogue (or of what a gatherer holds): its id, name and
@@ -177,7 +178,7 @@ void search_continue(scan_state& scan, int index, const scan_job& job) {
     if (found.network_id >= 0 && found.network_id != search.plan.network_id) {
         scan.retired_gatherers.push_back(std::move(search.gatherer));
         search.gatherer = std::make_unique<catalog_gatherer>();
-        catalog_gatherer_init(*search.gatherer, scan_catalog_options());
+        catalog_gatherer_init(*search.gatherer, scan_catalog_options(*scan.options));
         search_next_candidate(scan, index);
         return;
     }
@@ -552,7 +553,7 @@ void plan_jobs(scan_state& scan) {
             network_search search;
             search.plan = plan;
             search.gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*search.gatherer, scan_catalog_options());
+            catalog_gatherer_init(*search.gatherer, scan_catalog_options(*scan.options));
             scan.searches.push_back(std::move(search));
         }
         for (size_t index = 0; index < scan.searches.size(); ++index) {
@@ -562,7 +563,7 @@ void plan_jobs(scan_state& scan) {
     if (options.terrestrial && tuner_for(options, scan_tuner_type::GR)) {
         for (const int32_t channel : options.terrestrial_channels) {
             auto gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*gatherer, scan_catalog_options());
+            catalog_gatherer_init(*gatherer, scan_catalog_options(options));
             add_job(scan, std::to_string(channel), scan_tuner_type::GR, -1, gatherer.get());
             scan.terrestrial_gatherers.push_back(std::move(gatherer));
         }
@@ -664,7 +665,7 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     std::vector<scan_relay> relays;
     const std::vector<const scan_job*> terrestrial = choose_terrestrial(scan, relays);
     catalog_gatherer master;
-    catalog_gatherer_init(master, scan_catalog_options());
+    catalog_gatherer_init(master, scan_catalog_options(options));
     for (const auto& job : scan.jobs) {
         if (job->plan >= 0 && !job->table_packets.empty()) {
             replay(master, *job);
@@ -690,17 +691,7 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     } else if (status != scan_status_complete && !options.quiet) {
         std::fprintf(err, "%s: the scan is incomplete\n", program_name);
     }
-    if (options.format != nullptr) {
-        scan_output_print(listed, relays, *options.format, options.style, out);
-    }
-    if (!options.output_dir.empty() && found) {
-        std::string error;
-        if (!scan_output_write_all(listed, relays, options.output_dir, options.style, error)) {
-            std::fprintf(err, "%s: %s\n", program_name, error.c_str());
-            return scan_status_error;
-        }
-    }
-    return status;
+    return scan_output_finish(options, listed, relays, status, out, err);
 }
 
 int scan_main(int argc, char** argv) {

@@ -386,7 +386,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     put_broadcast(b);
     const std::string out = sb::temp_directory();
     const sb::run_output run =
-        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-o", out, "-q"});
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // satsi-channels' table of formats, each under its file name.
@@ -426,7 +426,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     // A scan that finds nothing leaves a configuration as it was.
     const std::string before = sb::read_file(out + "/channels.json");
     broadcast empty;
-    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
+    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-d", out});
     EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
     EXPECT_EQ(sb::read_file(out + "/channels.json"), before);
@@ -444,7 +444,7 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         const pid_t scan =
             sb::start_program(SATSI_SCAN_BINARY,
                               {b.tuner(), "--terrestrial=25-28", "-f", "json",
-                               "--no-signal-timeout=600", "--channel-timeout=600", "-o", dir},
+                               "--no-signal-timeout=600", "--channel-timeout=600", "-d", dir},
                               dir + "/out", dir + "/err");
         ASSERT_GT(scan, 0);
         // The interrupt comes once the second tuner command runs, whenever that is.
@@ -460,11 +460,13 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         EXPECT_FALSE(listing["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
         EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
-        // The output directory gets the same, each format at its place.
-        const json written = json::parse(sb::read_file(dir + "/channels.json"));
+        // The output folder's subfolder for an incomplete scan gets the same, each format at its
+        // place; the folder itself no listing.
+        const json written = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
         EXPECT_FALSE(written["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(written), channels_by_network(listing));
-        EXPECT_FALSE(sb::read_file(dir + "/channels.yml").empty());
+        EXPECT_FALSE(sb::read_file(dir + "/incomplete/channels.yml").empty());
+        EXPECT_FALSE(std::filesystem::exists(dir + "/channels.json"));
         EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
         expect_no_tuner_left(b);
     }
@@ -476,7 +478,7 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     broadcast b;
     b.copy("25.ts", SATSI_SAMPLES_DIR "/cable-nit-sdt-no-service-descriptor.ts");
     const std::string out = sb::temp_directory();
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", out, "-q"});
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(sb::read_file(out + "/channels.json").empty());
     EXPECT_FALSE(sb::read_file(out + "/channels.txt").empty());
@@ -524,27 +526,54 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
 
 TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     broadcast b;
-    const std::vector<std::vector<std::string>> usage = {
-        {},
-        {"--terrestrial=12", b.tuner()},
-        {"--tuner-types=GR", b.tuner()},
-        {b.tuner(), "--tuner-types=SKY"},
-        {b.tuner(), "-f", "xml"},
-        {b.tuner(), "--channel-timeout=0"},
-        {b.tuner(), "--channel-style=dvb"},
-        {b.tuner(), "stray"},
-        {"--tuner= "},
+    struct case_t {
+        std::vector<std::string> args;
+        std::string message; // worded as satsi-channels words its usage errors
     };
-    for (const std::vector<std::string>& args : usage) {
-        const sb::run_output run = run_scan(args);
+    const case_t usage[] = {
+        {{}, "no tuner: give at least one --tuner=COMMAND"},
+        {{"--terrestrial=12", b.tuner()},
+         "invalid value '12' for --terrestrial (channels 13 to 62 and ranges, separated by "
+         "commas)"},
+        {{"--tuner-types=GR", b.tuner()},
+         "invalid value 'GR' for --tuner-types (GR, BS, CS separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "--tuner-types=SKY"},
+         "invalid value 'SKY' for --tuner-types (GR, BS, CS separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "-f", "xml"},
+         "invalid value 'xml' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
+        {{b.tuner(), "--channel-timeout=0"},
+         "invalid value '0' for --channel-timeout (seconds above 0 and below 31536000, a year)"},
+        {{b.tuner(), "--channel-style=dvb"},
+         "invalid value 'dvb' for --channel-style (recpt1 or recisdb)"},
+        {{b.tuner(), "--types=sky"},
+         "invalid value 'sky' for --types (service_type numbers or television, radio, data, "
+         "all)"},
+        {{b.tuner(), "--network=65536"},
+         "invalid value '65536' for --network (a network_id from 0 to 65535)"},
+        {{b.tuner(), "stray"}, "unexpected argument 'stray'"},
+        {{b.tuner(), "--colour"}, "unrecognized option '--colour'"},
+        {{b.tuner(), "--s"}, "option '--s' is ambiguous; possibilities: '--satellite' '--symbols'"},
+        {{b.tuner(), "--satellite=yes"}, "option '--satellite' doesn't allow an argument"},
+        {{b.tuner(), "-d"}, "option requires an argument -- 'd'"},
+        {{b.tuner(), "--output-dir"}, "option '--output-dir' requires an argument"},
+        {{"--tuner= "}, "invalid value ' ' for --tuner (a command with {channel} in it)"},
+        // A command that is not told the channel tunes one channel whatever is asked.
+        {{"--tuner=recpt1 --b25 27 - -"},
+         "invalid value 'recpt1 --b25 27 - -' for --tuner (a command with {channel} in it)"},
+    };
+    for (const case_t& c : usage) {
+        const sb::run_output run = run_scan(c.args);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err,
+                  "satsi-scan: " + c.message + "\nTry 'satsi-scan --help' for more information.\n");
     }
     // An output directory that cannot be written is known before any tuner runs.
     const std::string not_a_directory = sb::temp_file({}, "file");
     for (const std::string& dir : {not_a_directory, not_a_directory + "/sub"}) {
-        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", dir});
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", dir});
         EXPECT_EQ(run.status, 1) << dir;
         EXPECT_NE(run.err.find(dir + ": "), std::string::npos) << run.err;
     }
