@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -612,3 +613,140 @@ TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
 }
 
 } // namespace
+
+TEST(scan, only_a_complete_scan_replaces_the_folder_and_it_says_what_changed) {
+    const std::string dir = sb::temp_directory();
+    const auto folder_entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    first.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const sb::run_output complete =
+        run_scan({first.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    EXPECT_EQ(complete.err, "");
+    const std::set<std::string> formats = folder_entries();
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : formats) {
+        kept[name] = sb::read_file(dir + "/" + name);
+    }
+
+    // Station B's stream stops mid-way: what was found goes beside the complete files.
+    broadcast cut;
+    cut.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + dir +
+                                  " left as it was: the scan is incomplete (--allow-incomplete "
+                                  "writes it all the same); what it found is in " +
+                                  dir + "/incomplete\n");
+    for (const auto& [name, text] : kept) {
+        EXPECT_EQ(sb::read_file(dir + "/" + name), text) << name;
+    }
+    std::set<std::string> with_incomplete = formats;
+    with_incomplete.insert("incomplete");
+    EXPECT_EQ(folder_entries(), with_incomplete); // and no temporary file
+    const json beside = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
+    EXPECT_FALSE(beside["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(beside)[network_a], std::vector<std::string>{"25"});
+
+    // Station B moved to 28, Station A renamed its services: a complete scan replaces the
+    // files and names what changed, on standard error and in the JSON listing.
+    broadcast moved;
+    moved.put("25.ts", ss::terrestrial(25, network_a, "Station C", 2));
+    moved.put("28.ts", ss::terrestrial(28, network_b, "Station B", 3));
+    const sb::run_output replaced = run_scan({moved.tuner(), "--terrestrial=25-28", "-d", dir});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    const json listing = json::parse(sb::read_file(dir + "/channels.json"));
+    EXPECT_EQ(channels_by_network(listing)[network_b], std::vector<std::string>{"28"});
+    const json& changes = listing["changes"];
+    EXPECT_EQ(changes["channels_added"], json::array({"28"}));
+    EXPECT_EQ(changes["channels_gone"], json::array({"27"}));
+    ASSERT_EQ(changes["services_moved"].size(), 3u);
+    for (const json& service : changes["services_moved"]) {
+        EXPECT_EQ(service["original_network_id"], network_b);
+        EXPECT_EQ(service["before"], "27");
+        EXPECT_EQ(service["after"], "28");
+        const std::string line = "satsi-scan: since the last scan: service " +
+                                 std::to_string(service["service_id"].get<int>()) + " of network " +
+                                 std::to_string(network_b) + " ('" +
+                                 service["service_name"].get<std::string>() +
+                                 "') moved from channel 27 to 28\n";
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+    ASSERT_EQ(changes["services_renamed"].size(), 2u);
+    for (const json& service : changes["services_renamed"]) {
+        // The fixture names a service after its station and number.
+        const std::string before = service["before"].get<std::string>();
+        EXPECT_EQ(before.substr(0, 10), "Station A ");
+        EXPECT_EQ(service["after"], "Station C " + before.substr(10));
+        EXPECT_EQ(service["channel_id"], "25");
+    }
+    for (const char* line :
+         {"satsi-scan: since the last scan: channel 28 added\n",
+          "satsi-scan: since the last scan: channel 27 gone\n", "renamed from 'Station A "}) {
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+
+    // Asked for, an incomplete scan replaces them too.
+    const sb::run_output allowed =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q", "--allow-incomplete"});
+    EXPECT_EQ(allowed.status, 2);
+    EXPECT_FALSE(json::parse(sb::read_file(dir + "/channels.json"))["complete"].get<bool>());
+    for (const broadcast* b : {&first, &cut, &moved}) {
+        expect_no_tuner_left(*b);
+    }
+}
+
+TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_filters) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const std::string file = sb::temp_directory() + "/channels.yml";
+    const std::vector<std::string> scan = {b.tuner(),
+                                           "--terrestrial=25-27",
+                                           "-f",
+                                           "mirakurun",
+                                           "--network=" + std::to_string(network_b),
+                                           "-q"};
+    std::vector<std::string> args = scan;
+    args.insert(args.end(), {"-o", file});
+    const sb::run_output written = run_scan(args);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    const YAML::Node channels = YAML::LoadFile(file);
+    ASSERT_TRUE(channels.IsSequence());
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0]["channel"].as<std::string>(), "27");
+    EXPECT_EQ(sb::read_file(file), run_scan(scan).out);
+
+    // An incomplete scan leaves the file as it was; one that cannot be written is status 1.
+    broadcast cut;
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const std::string before = sb::read_file(file);
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + file +
+                                  " left as it was: the list is incomplete (--allow-incomplete "
+                                  "writes it all the same)\n");
+    EXPECT_EQ(sb::read_file(file), before);
+    const std::string nowhere = file + ".d/channels.yml";
+    const sb::run_output unwritable =
+        run_scan({b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", nowhere});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err.rfind("satsi-scan: " + nowhere + " not written: ", 0), 0u)
+        << unwritable.err;
+    for (const broadcast* tuned : {&b, &cut}) {
+        expect_no_tuner_left(*tuned);
+    }
+}
