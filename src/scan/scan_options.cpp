@@ -88,7 +88,7 @@ const cli_row<scan_options> tuner_rows[] = {
       "the preceding --tuner receives only TYPES (GR,\n"
       "BS, CS, separated by commas)"},
      apply_tuner_types,
-     "GR, BS, CS separated by commas, behind the --tuner it is for"},
+     "GR, BS or CS, separated by commas, behind the --tuner it is for"},
     {{"terrestrial", '\0', cli_argument::optional, "LIST",
       "scan the terrestrial channels of LIST (default\n"
       "13-62; channels and ranges, e.g. 20-28,30)"},

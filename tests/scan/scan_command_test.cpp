@@ -537,10 +537,10 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
          "invalid value '12' for --terrestrial (channels 13 to 62 and ranges, separated by "
          "commas)"},
         {{"--tuner-types=GR", b.tuner()},
-         "invalid value 'GR' for --tuner-types (GR, BS, CS separated by commas, behind the "
+         "invalid value 'GR' for --tuner-types (GR, BS or CS, separated by commas, behind the "
          "--tuner it is for)"},
         {{b.tuner(), "--tuner-types=SKY"},
-         "invalid value 'SKY' for --tuner-types (GR, BS, CS separated by commas, behind the "
+         "invalid value 'SKY' for --tuner-types (GR, BS or CS, separated by commas, behind the "
          "--tuner it is for)"},
         {{b.tuner(), "-f", "xml"},
          "invalid value 'xml' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
