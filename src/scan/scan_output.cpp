@@ -110,7 +110,44 @@ std::vector<folder_file> folder_files(const catalog& listed, const list_options&
     return files;
 }
 
+// The reason why the folder path cannot be written in, or 0.
+int folder_problem(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return ENOTDIR;
+    }
+    return access(path.c_str(), W_OK | X_OK) != 0 ? errno : 0;
+}
+
+// Removes what an earlier incomplete scan wrote into the folder's subfolder, and the subfolder
+// once empty, so that it does not stand beside a newer complete list as if it were the later.
+void remove_incomplete(const std::string& directory, const std::vector<folder_file>& files) {
+    const std::string beside = directory + "/" + incomplete_folder;
+    for (const folder_file& file : files) {
+        unlink((beside + "/" + file.name).c_str());
+    }
+    rmdir(beside.c_str());
+}
+
 } // namespace
+
+bool scan_output_can_write(const scan_options& options, FILE* err) {
+    std::string folder = options.output_dir;
+    int problem = folder.empty() ? 0 : folder_problem(folder);
+    if (problem == 0 && !options.output.empty()) {
+        const size_t slash = options.output.rfind('/');
+        folder = slash == std::string::npos ? "." : options.output.substr(0, slash + 1);
+        problem = folder_problem(folder);
+    }
+    if (problem != 0) {
+        scan_message_put(err, scan_message_file_error, quoted_name(folder).c_str(),
+                         std::strerror(problem));
+    }
+    return problem == 0;
+}
 
 int scan_output_finish(const scan_options& options, const catalog& listed,
                        const std::vector<scan_relay>& relays, int status, FILE* out, FILE* err) {
@@ -147,15 +184,18 @@ int scan_output_finish(const scan_options& options, const catalog& listed,
             return scan_status_error;
         }
     }
-    if (const std::string error = folder_write(directory, folder_files(listed, options, members));
-        !error.empty()) {
+    const std::vector<folder_file> files = folder_files(listed, options, members);
+    if (const std::string error = folder_write(directory, files); !error.empty()) {
         scan_message_put(err, "%s", error.c_str());
         return scan_status_error;
     }
     if (!replace) {
         scan_message_put(err, scan_message_folder_kept, quoted_name(options.output_dir).c_str(),
                          quoted_name(directory).c_str());
-    } else if (changes && !options.quiet) {
+        return result;
+    }
+    remove_incomplete(options.output_dir, files);
+    if (changes && !options.quiet) {
         scan_changes_report(*changes, err);
     }
     return result;

@@ -18,6 +18,10 @@ struct scan_relay {
     std::vector<int64_t> other_errors;
 };
 
+// True when the folder of -d, and the folder that -o's file is in, are folders the program may
+// write in; else false, err saying which and why.
+bool scan_output_can_write(const scan_options& options, FILE* err);
+
 // Writes what the scan found, filtered and spelled as the list options say (the JSON listing
 // with the relays, and the changes since the folder's last list, behind its own members): to
 // out unless -o, or -d without -f, names a place; to -o's file, replaced as satsi-channels

@@ -22,22 +22,9 @@ constexpr const char* program_name = "satsi-scan";
 } // namespace
 
 int scan_run(const scan_options& options, FILE* out, FILE* err) {
-    if (!options.output_dir.empty()) {
-        // Found out before the scan, not after minutes of it.
-        struct stat status {};
-        int problem = 0;
-        if (stat(options.output_dir.c_str(), &status) != 0) {
-            problem = errno;
-        } else if (!S_ISDIR(status.st_mode)) {
-            problem = ENOTDIR;
-        } else if (access(options.output_dir.c_str(), W_OK | X_OK) != 0) {
-            problem = errno;
-        }
-        if (problem != 0) {
-            std::fprintf(err, "%s: %s: %s\n", program_name, options.output_dir.c_str(),
-                         std::strerror(problem));
-            return scan_status_error;
-        }
+    // Found out before the scan, not after minutes of it.
+    if (!scan_output_can_write(options, err)) {
+        return scan_status_error;
     }
     scan_steady_clock clock;
     clock.ending = scan_ending_signals();

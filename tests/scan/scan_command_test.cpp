@@ -696,6 +696,8 @@ TEST(scan, only_a_complete_scan_replaces_the_folder_and_it_says_what_changed) {
         EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
     }
 
+    EXPECT_FALSE(std::filesystem::exists(dir + "/incomplete")); // not to be taken as the later
+
     // Asked for, an incomplete scan replaces them too.
     const sb::run_output allowed =
         run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q", "--allow-incomplete"});
@@ -740,12 +742,19 @@ TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_
                                   " left as it was: the list is incomplete (--allow-incomplete "
                                   "writes it all the same)\n");
     EXPECT_EQ(sb::read_file(file), before);
-    const std::string nowhere = file + ".d/channels.yml";
-    const sb::run_output unwritable =
-        run_scan({b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", nowhere});
+    // A folder that is not there is found before any tuner runs.
+    const size_t tuned = b.tuner_pids().size();
+    const sb::run_output unwritable = run_scan(
+        {b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d/channels.yml"});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.err.rfind("satsi-scan: " + nowhere + " not written: ", 0), 0u)
-        << unwritable.err;
+    EXPECT_EQ(unwritable.err, "satsi-scan: " + file + ".d/: No such file or directory\n");
+    EXPECT_EQ(b.tuner_pids().size(), tuned);
+    // A file that cannot be replaced, once the scan is done, is status 1 with its name.
+    std::filesystem::create_directory(file + ".d");
+    const sb::run_output directory =
+        run_scan({b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d"});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "satsi-scan: " + file + ".d left as it was: it is a directory\n");
     for (const broadcast* tuned : {&b, &cut}) {
         expect_no_tuner_left(*tuned);
     }
