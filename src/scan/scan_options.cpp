@@ -122,7 +122,8 @@ const cli_row<scan_options> output_rows[] = {
       "write every format into DIR under its own file\n"
       "name, all replaced at once and only by a complete\n"
       "scan (or with --allow-incomplete); else into\n"
-      "DIR/incomplete. Without -f or -o nothing is printed"},
+      "DIR/incomplete. Without -f, nothing goes to standard\n"
+      "output"},
      apply_output_dir,
      "a directory"},
     {{"quiet", 'q', cli_argument::none, nullptr,
