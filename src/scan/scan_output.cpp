@@ -98,8 +98,9 @@ std::optional<scan_changes> changes_since(const std::string& directory, const ca
         *before, listed_channels_of(listed_in(listed, options, json_format), options.style));
 }
 
-// The files of the folder: every format of the table under its file name.
-std::vector<folder_file> folder_files(const catalog& listed, const list_options& options,
+// The files of the folder: every format of the table under its file name. A file of another
+// kind is one more element, with its printer.
+std::vector<folder_file> folder_files(const catalog& listed, const scan_options& options,
                                       const json& members) {
     std::vector<folder_file> files;
     for (const output_format& format : output_formats()) {
