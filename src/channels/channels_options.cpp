@@ -35,10 +35,7 @@ const cli_row<channels_options> own_rows[] = {
      "seconds above 0 and below 31536000, a year"},
     {{"quiet", 'q', cli_argument::none, nullptr,
       "no progress line and no account of what is missing"},
-     [](channels_options& options, const char*) {
-         options.quiet = true;
-         return true;
-     },
+     cli_flag<&channels_options::quiet>,
      nullptr},
     {{"progress", '\0', cli_argument::none, nullptr,
       "a progress line on standard error, whatever it is"},

@@ -11,8 +11,9 @@
 
 inline constexpr char scan_program_name[] = "satsi-scan";
 
-// Usage errors beside those of src/cli/cli_options.h, which the table below lists too.
+// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages).
 inline constexpr char scan_message_no_tuner[] = "no tuner: give at least one --tuner=COMMAND";
+inline constexpr char scan_message_unexpected_operand[] = "unexpected argument %s";
 
 // Before the scan.
 inline constexpr char scan_message_untuned_type[] =
@@ -57,18 +58,11 @@ inline constexpr char scan_message_service_renamed[] =
 inline constexpr char scan_message_file_error[] = "%s: %s";
 inline constexpr char scan_message_output_error[] = "standard output: %s";
 
-// Every format above, whole messages and the pieces that fill them.
+// Every format above, whole messages and the pieces that fill them; with cli_usage_messages,
+// every line the program writes.
 inline constexpr const char* scan_messages[] = {
     scan_message_no_tuner,
-    cli_message_usage_hint,
-    cli_message_invalid_value,
-    cli_message_requires_argument,
-    cli_message_requires_argument_short,
-    cli_message_unrecognized_option,
-    cli_message_ambiguous_option,
-    cli_message_no_argument_allowed,
-    cli_message_invalid_option,
-    cli_message_unexpected_operand,
+    scan_message_unexpected_operand,
     scan_message_untuned_type,
     scan_message_channel,
     scan_message_outcome_found,

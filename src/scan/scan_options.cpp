@@ -96,10 +96,7 @@ const cli_row<scan_options> tuner_rows[] = {
      "channels 13 to 62 and ranges, separated by commas"},
     {{"satellite", '\0', cli_argument::none, nullptr,
       "scan BS and 110\xC2\xB0 CS (default: both kinds)"},
-     [](scan_options& options, const char*) {
-         options.satellite = true;
-         return true;
-     },
+     cli_flag<&scan_options::satellite>,
      nullptr},
     {{"channel-timeout", '\0', cli_argument::required, "SECONDS",
       "give a channel up after SECONDS (default 20)"},
@@ -129,10 +126,7 @@ const cli_row<scan_options> output_rows[] = {
     {{"quiet", 'q', cli_argument::none, nullptr,
       "no live view, no line per channel and no note\n"
       "of an incomplete scan (--log=json still writes)"},
-     [](scan_options& options, const char*) {
-         options.quiet = true;
-         return true;
-     },
+     cli_flag<&scan_options::quiet>,
      nullptr},
     {{"log", '\0', cli_argument::required, "json", "one JSON line per channel on standard error"},
      apply_log,
@@ -268,7 +262,7 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
         return result;
     }
     if (optind < argc) {
-        result.status = usage_error(err, scan_message_text(cli_message_unexpected_operand,
+        result.status = usage_error(err, scan_message_text(scan_message_unexpected_operand,
                                                            quoted_word(argv[optind]).c_str()));
         return result;
     }
