@@ -32,7 +32,7 @@ const cli_row<channels_options> own_rows[] = {
       "read each FILE for at most SECONDS (below 31536000,\n"
       "a year)"},
      apply_timeout,
-     "seconds above 0 and below 31536000, a year"},
+     cli_seconds_expected},
     {{"quiet", 'q', cli_argument::none, nullptr,
       "no progress line and no account of what is missing"},
      cli_flag<&channels_options::quiet>,

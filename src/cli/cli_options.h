@@ -122,6 +122,9 @@ void cli_option_print_help(FILE* out, const cli_option& option);
 // when it is not a number above 0 and below a year.
 std::optional<int64_t> timeout_parse(const char* text);
 
+// What timeout_parse takes, for the message when it refuses a value.
+inline constexpr char cli_seconds_expected[] = "seconds above 0 and below 31536000, a year";
+
 // Writes "PROGRAM: ", the message, and the line that points to --help to err; returns 1, the
 // status of a usage error.
 int cli_usage_error(FILE* err, const char* program, const std::string& message);

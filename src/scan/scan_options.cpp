@@ -73,8 +73,6 @@ bool apply_log(scan_options& options, const char* value) {
     return std::string_view(value) == "json";
 }
 
-constexpr const char* seconds_expected = "seconds above 0 and below 31536000, a year";
-
 // The options of satsi-scan before the list options in --help: the tuners and what to scan.
 const cli_row<scan_options> tuner_rows[] = {
     {{"tuner", '\0', cli_argument::required, "COMMAND",
@@ -103,14 +101,14 @@ const cli_row<scan_options> tuner_rows[] = {
      [](scan_options& options, const char* value) {
          return apply_timeout(options.channel_timeout_ms, value);
      },
-     seconds_expected},
+     cli_seconds_expected},
     {{"no-signal-timeout", '\0', cli_argument::required, "SECONDS",
       "give a channel up when its tuner writes nothing\n"
       "for SECONDS (default 5)"},
      [](scan_options& options, const char* value) {
          return apply_timeout(options.no_signal_timeout_ms, value);
      },
-     seconds_expected},
+     cli_seconds_expected},
 };
 
 // The options of satsi-scan behind the list options in --help: the folder and what it says.
