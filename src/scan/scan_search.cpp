@@ -5,14 +5,10 @@
 
 #include "catalog/catalog_build.h"
 #include "catalog/catalog_reading.h"
+#include "channels/channels_run.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
-
-// How every gatherer of the scan converts names: as satsi-channels does by default.
-catalog_options scan_catalog_options() {
-    return catalog_options{};
-}
 
 // A new job for channel, waiting.
 scan_job& add_job(scan_search& search, const std::string& channel_id, scan_tuner_type type,
@@ -69,7 +65,7 @@ void search_continue(scan_search& search, int index, const scan_job& job, bool i
     if (found.network_id >= 0 && found.network_id != network.plan.network_id) {
         search.retired_gatherers.push_back(std::move(network.gatherer));
         network.gatherer = std::make_unique<catalog_gatherer>();
-        catalog_gatherer_init(*network.gatherer, scan_catalog_options());
+        catalog_gatherer_init(*network.gatherer, search.gathering);
         search_next_candidate(search, index);
         return;
     }
@@ -205,6 +201,7 @@ bool scan_tuner_for(const scan_options& options, scan_tuner_type type) {
 }
 
 void scan_search_plan(scan_search& search, const scan_options& options) {
+    search.gathering = channels_gatherer_options(options);
     if (options.satellite) {
         for (satellite_network_plan& plan : satellite_network_plans()) {
             if (!scan_tuner_for(options, plan.type)) {
@@ -213,7 +210,7 @@ void scan_search_plan(scan_search& search, const scan_options& options) {
             network_search network;
             network.plan = plan;
             network.gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*network.gatherer, scan_catalog_options());
+            catalog_gatherer_init(*network.gatherer, search.gathering);
             search.networks.push_back(std::move(network));
         }
         for (size_t index = 0; index < search.networks.size(); ++index) {
@@ -223,7 +220,7 @@ void scan_search_plan(scan_search& search, const scan_options& options) {
     if (options.terrestrial && scan_tuner_for(options, scan_tuner_type::GR)) {
         for (const int32_t channel : options.terrestrial_channels) {
             auto gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*gatherer, scan_catalog_options());
+            catalog_gatherer_init(*gatherer, search.gathering);
             add_job(search, std::to_string(channel), scan_tuner_type::GR, -1, gatherer.get());
             search.terrestrial_gatherers.push_back(std::move(gatherer));
         }
@@ -239,7 +236,7 @@ void scan_search_finished(scan_search& search, const scan_job& job, bool interru
 catalog scan_search_listing(const scan_search& search, std::vector<scan_relay>& relays) {
     const std::vector<const scan_job*> terrestrial = choose_terrestrial(search, relays);
     catalog_gatherer master;
-    catalog_gatherer_init(master, scan_catalog_options());
+    catalog_gatherer_init(master, search.gathering);
     for (const auto& job : search.jobs) {
         if (job->plan >= 0 && !job->table_packets.empty()) {
             replay(master, *job);

@@ -32,6 +32,9 @@ struct scan_search {
     std::vector<network_search> networks;
     // Gatherers of searches that found another network; their jobs still point to them.
     std::vector<std::unique_ptr<catalog_gatherer>> retired_gatherers;
+    // How every gatherer of the scan gathers and converts names: as satsi-channels does for
+    // the list options.
+    catalog_options gathering;
 };
 
 // The first NIT actual network of a catalogue (or of what a gatherer holds): its id, name and
