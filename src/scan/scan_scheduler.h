@@ -34,8 +34,10 @@ struct scan_scheduler {
 
 // A tuner's verdict at the end of the scan.
 enum class scan_tuner_verdict {
-    working,   // it delivered a stream, or was given nothing
-    failing,   // it delivered nothing on any of its channels while another of its type did
+    working,   // it delivered a stream, was given nothing, or only channels that gave no
+               // stream on a working tuner either
+    failing,   // it delivered nothing on any of its channels, one of which gave a stream on
+               // another tuner or was lost, while another of its type delivered
     type_dead, // neither it nor any other tuner of its types delivered anything
 };
 

@@ -436,6 +436,11 @@ TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_s
 }
 
 TEST(scan, tuners_that_cannot_start_for_lack_of_descriptors_hand_their_channels_on) {
+    if (sb::built_with_address_sanitizer()) {
+        // The sanitizers' runtime checks memory through a pipe of its own, which twelve
+        // descriptors leave it no room for: it stops the scan with a finding of its own.
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+    }
     broadcast b;
     put_broadcast(b);
     // A hundred tuners and twelve descriptors: most starts fail; none may cost a network.
