@@ -404,3 +404,13 @@ bool scan_scheduler_tuner_covered(const scan_scheduler& scheduler, size_t tuner)
                                    job_lost(scheduler, *job);
                         });
 }
+
+std::vector<std::string> scan_scheduler_lost_channel_ids(const scan_scheduler& scheduler) {
+    std::vector<std::string> ids;
+    for (const auto& job : scheduler.search->jobs) {
+        if (job_lost(scheduler, *job)) {
+            ids.push_back(job->channel_id);
+        }
+    }
+    return ids;
+}

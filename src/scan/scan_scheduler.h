@@ -57,6 +57,9 @@ scan_tuner_verdict scan_scheduler_tuner_verdict(const scan_scheduler& scheduler,
 // delivered one.
 bool scan_scheduler_tuner_covered(const scan_scheduler& scheduler, size_t tuner);
 
+// The channels lost to tuners, as scan_scheduler_lost_channels tells them, in the scan's order.
+std::vector<std::string> scan_scheduler_lost_channel_ids(const scan_scheduler& scheduler);
+
 // True when a channel was lost to a tuner rather than to the broadcast: it gave no stream and
 // was never tuned on a tuner that delivered one.
 bool scan_scheduler_lost_channels(const scan_scheduler& scheduler);

@@ -431,6 +431,8 @@ TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_s
     EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
     EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
     expect_has(run.err, "nor did any other tuner of its types");
+    expect_has(run.err, "satsi-scan: not scanned on a working tuner, so not known to be empty: "
+                        "25, 26, 27\n");
     expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2");
     expect_no_tuner_left(b);
 }
