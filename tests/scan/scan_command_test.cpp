@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -121,6 +122,11 @@ std::map<std::string, json> log_lines(const std::string& err) {
     return lines;
 }
 
+// Expects text to hold part, showing text where it does not.
+void expect_has(const std::string& text, const std::string& part) {
+    EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << text;
+}
+
 // The channel ids of the listing's transport streams, by network_id.
 std::map<int, std::vector<std::string>> channels_by_network(const json& listing) {
     std::map<int, std::vector<std::string>> out;
@@ -205,7 +211,22 @@ TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
                          SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(scan.out, listed.out);
+    // The same networks, each alike; the scan lists the terrestrial ones by channel, as a tuner
+    // counts them, where the catalogue orders them by network_id (27, 26, 25 here).
+    const auto blocks = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find("\n\n", at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(blocks(scan.out), blocks(listed.out));
+    EXPECT_LT(scan.out.find("\n  25  "), scan.out.find("\n  26  "));
+    EXPECT_LT(scan.out.find("\n  26  "), scan.out.find("\n  27  "));
+    EXPECT_GT(listed.out.find("\n  25  "), listed.out.find("\n  27  "));
     expect_no_tuner_left(b);
 }
 
@@ -342,11 +363,9 @@ TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_ty
         // Every channel was scanned on the working tuner: nothing is lost.
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
-        EXPECT_NE(run.err.find("\"state\":\"" + std::string(c.state) + "\""), std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("satsi-scan: tuner 1 ("), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("every one of them was scanned on another tuner"), std::string::npos)
-            << run.err;
+        expect_has(run.err, "\"state\":\"" + std::string(c.state) + "\"");
+        expect_has(run.err, "satsi-scan: tuner 1 (");
+        expect_has(run.err, "every one of them was scanned on another tuner");
         expect_no_tuner_left(b);
     }
 }
@@ -383,15 +402,9 @@ TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_o
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
-    EXPECT_NE(run.err.find("\"message\":\"Cannot open tuner device: " + devices + "/video0\""),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER)),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: "),
-              std::string::npos)
-        << run.err;
+    expect_has(run.err, "\"message\":\"Cannot open tuner device: " + devices + "/video0\"");
+    expect_has(run.err, "satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER));
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: ");
     expect_no_tuner_left(b);
 }
 
@@ -417,10 +430,8 @@ TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_s
     EXPECT_EQ(state_of(lines, "BS15_0"), "found");
     EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
     EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
-    EXPECT_NE(run.err.find("nor did any other tuner of its types"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2"),
-              std::string::npos)
-        << run.err;
+    expect_has(run.err, "nor did any other tuner of its types");
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2");
     expect_no_tuner_left(b);
 }
 
@@ -664,9 +675,13 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
             // The status line is drawn while channel 26 is tuned, and cleared for its line.
-            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
-                      std::string::npos)
-                << drawn;
+            // Its fields apart, and the time left from the time channel 25 took.
+            const size_t drawn_last = drawn.find(" left\r\x1B[K" + none);
+            ASSERT_NE(drawn_last, std::string::npos) << drawn;
+            const size_t line_start = drawn.rfind("\r\x1B[K", drawn_last);
+            const std::string fields = "\r\x1B[K0 s | tuning 26 (0 s) | 1 done, 0 waiting";
+            EXPECT_EQ(drawn.compare(line_start, fields.size(), fields), 0) << drawn;
+            EXPECT_NE(drawn.find(" | about ", line_start), std::string::npos) << drawn;
             EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
         } else {
             EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
