@@ -931,3 +931,30 @@ TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_
         expect_no_tuner_left(*tuned);
     }
 }
+
+TEST(scan, a_file_of_the_folder_that_cannot_be_written_leaves_every_file_as_it_was) {
+    const std::string dir = sb::temp_directory();
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    ASSERT_EQ(run_scan({first.tuner(), "--terrestrial=25-26", "-d", dir, "-q"}).status, 0);
+    const std::string listing = sb::read_file(dir + "/channels.json");
+    // The last file of the folder is in the way: a directory of its name.
+    std::filesystem::remove(dir + "/dvbv5-channels.conf");
+    std::filesystem::create_directory(dir + "/dvbv5-channels.conf");
+    broadcast second;
+    second.put("26.ts", ss::terrestrial(26, network_b, "Station B", 3));
+    const sb::run_output failed =
+        run_scan({second.tuner(), "--terrestrial=25-26", "-d", dir, "-q"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "satsi-scan: " + dir + "/dvbv5-channels.conf: it is a directory\n");
+    // None of the files written before it was put in place, and none is left beside them.
+    EXPECT_EQ(sb::read_file(dir + "/channels.json"), listing);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 7u);
+    expect_no_tuner_left(first);
+    expect_no_tuner_left(second);
+}
