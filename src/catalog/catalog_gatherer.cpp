@@ -184,6 +184,32 @@ gathered_version& version_for(gathered_sub_table& table, const section_buffer& b
     return version;
 }
 
+// True when a section of the very bytes of the one in buffer was taken before, so that it
+// passed its CRC_32 then.
+bool taken_before(const catalog_gatherer& gatherer, const section_buffer& buffer, bool nit_pid,
+                  std::span<const uint8_t> section) {
+    const std::optional<sub_table_key> key = walked_key(nit_pid, buffer, section);
+    const gathered_sub_table* table = key ? catalog_gatherer_find(gatherer, *key) : nullptr;
+    if (table == nullptr) {
+        return false;
+    }
+    for (const gathered_version* version : {&table->standing, &table->pending}) {
+        if (!of_version(*version, buffer)) {
+            continue;
+        }
+        const auto at = std::lower_bound(version->sections.begin(), version->sections.end(),
+                                         buffer.section_number,
+                                         [](const gathered_section& taken, int32_t number) {
+                                             return taken.section_number < number;
+                                         });
+        if (at != version->sections.end() && at->section_number == buffer.section_number &&
+            std::equal(section.begin(), section.end(), at->bytes.begin(), at->bytes.end())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Takes the section into the version; false when it was taken already.
 bool take_into(gathered_version& version, int32_t section_number,
                std::span<const uint8_t> section) {
@@ -212,7 +238,11 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
     // A section longer than the assembler holds cannot be checked, and one that a new section cut
     // short fails its CRC_32 over the stale bytes behind it.
     const std::span<const uint8_t> section = section_buffer_section(buffer);
-    if (buffer.section_length + 3 > max_section_size || !section_crc32_ok(section)) {
+    // A repeat of a section taken before is not checked again: on a recording that repeats its
+    // tables every few hundred milliseconds the CRC_32, a table look-up per byte, is most of the
+    // catalogue's time, and a comparison with the bytes kept settles it.
+    if (buffer.section_length + 3 > max_section_size ||
+        (!taken_before(gatherer, buffer, nit_pid, section) && !section_crc32_ok(section))) {
         ++statistics.crc_failures;
         return;
     }
