@@ -57,21 +57,6 @@ std::optional<sub_table_key> walked_key(bool nit_pid, const section_buffer& buff
                                 walk.transport_stream_id);
 }
 
-// Calls visit with each transport stream (original_network_id, transport_stream_id) that the
-// sections of a NIT version list.
-template <typename Visit> void each_listed_stream(const gathered_version& nit, Visit visit) {
-    for (const gathered_section& section : nit.sections) {
-        nit_walk walk{};
-        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
-            continue;
-        }
-        nit_transport_stream stream{};
-        while (nit_walk_next(walk, stream)) {
-            visit(stream.original_network_id, stream.transport_stream_id);
-        }
-    }
-}
-
 // The number of the recording being gathered, as gathered_sub_table::recording holds it.
 uint64_t current_recording(const catalog_gatherer& gatherer) {
     return gatherer.recordings.size();
@@ -103,7 +88,7 @@ void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
     gatherer.nit_actuals += counts.nit_actual ? sign : 0;
     gatherer.unsettled_nits += counts.unsettled ? sign : 0;
     if (counts.listing) {
-        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
+        gathered_version_each_stream(table.standing, [&](int32_t onid, int32_t tsid) {
             gathered_stream& stream = gatherer.streams[{onid, tsid}];
             stream.listings += sign;
             if (stream.settled_sdts == 0) {
@@ -458,7 +443,7 @@ bool catalog_gatherer_complete(const catalog_gatherer& gatherer, catalog_scope s
             return false;
         }
         bool every_sdt = true;
-        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
+        gathered_version_each_stream(table.standing, [&](int32_t onid, int32_t tsid) {
             const gathered_sub_table* sdt = catalog_gatherer_find_sdt(gatherer, onid, tsid);
             every_sdt = every_sdt && sdt != nullptr && gathered_sub_table_complete(*sdt);
         });
