@@ -178,25 +178,18 @@ int32_t ts_reader_next_checked(ts_reader& reader, FILE* file) {
     release_current_packet(reader);
     for (;;) {
         // The packets in sync of PIDs that are not checked, whole in the buffer, by their PID.
-        // The position and count stay in locals meanwhile: a byte loaded may alias the record's
-        // fields, which would otherwise be stored and loaded again for every packet.
-        const uint8_t* const buffer = reader.input_buffer.data();
-        const uint8_t* const checked = reader.checked_pid.data();
-        int32_t position = reader.packet_position;
-        int32_t buffered = reader.buffered_bytes;
         uint64_t passed = 0;
-        while (buffered >= ts_packet_size && buffer[position] == ts_sync_byte) {
-            const int32_t pid = ((buffer[position + 1] << 8) | buffer[position + 2]) & 0x1FFF;
-            if (checked[pid] != 0) {
+        while (packet_in_sync(reader)) {
+            const uint8_t* bytes =
+                reader.input_buffer.data() + static_cast<size_t>(reader.packet_position);
+            if (checks_pid(reader, ((bytes[1] << 8) | bytes[2]) & 0x1FFF)) {
                 break;
             }
-            position += ts_packet_size;
-            buffered -= ts_packet_size;
+            reader.packet_position += ts_packet_size;
+            reader.buffered_bytes -= ts_packet_size;
             ++passed;
         }
         if (passed != 0) {
-            reader.packet_position = position;
-            reader.buffered_bytes = buffered;
             reader.delivered_packets += passed;
             skip_checks(reader);
         }
