@@ -469,8 +469,8 @@ TEST(mirakc_listing, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
             // BS is tuned by transport stream id where the tuner takes one (recisdb's
             // --tsid): a renumbering of the transponder's slots then changes nothing.
             const bool bs = entry["type"].as<std::string>() == "BS";
-            std::vector<std::string> expected_keys = {"name", "type", "channel", "services",
-                                                      "excluded-services", "disabled"};
+            std::vector<std::string> expected_keys = {
+                "name", "type", "channel", "services", "excluded-services", "disabled"};
             if (bs) {
                 expected_keys.insert(expected_keys.begin() + 3, "extra-args");
                 EXPECT_EQ(entry["extra-args"].as<std::string>(),

@@ -500,8 +500,8 @@ TEST(sample_listings, mirakurun_and_mirakc_lists_hold_the_channels_of_the_per_se
             for (size_t index = 0; index < channels.size(); ++index) {
                 const YAML::Node& entry = channels[index];
                 // Only BS entries name their stream, by the id recisdb's --tsid takes.
-                std::vector<std::string> keys = {"name", "type", "channel", "services",
-                                                 "excluded-services", "disabled"};
+                std::vector<std::string> keys = {
+                    "name", "type", "channel", "services", "excluded-services", "disabled"};
                 if (entry["type"].as<std::string>() == "BS") {
                     keys.insert(keys.begin() + 3, "extra-args");
                     EXPECT_EQ(entry["extra-args"].as<std::string>().rfind("--tsid ", 0), 0u);
