@@ -19,6 +19,7 @@ enum class scan_log { human, json };
 struct scan_tuner {
     std::vector<std::string> arguments;    // the template split on whitespace
     bool receives[3] = {true, true, true}; // by scan_tuner_type
+    std::string name; // in the tuner servers' files; empty for one made from the template
 };
 
 struct scan_options {
