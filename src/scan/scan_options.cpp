@@ -7,6 +7,7 @@
 
 #include "channels/channels_options.h"
 #include "scan/scan_output.h"
+#include "scan/tuners_files.h"
 
 namespace {
 
@@ -315,6 +316,14 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
     if (terrestrial_given || satellite_given) {
         options.terrestrial = terrestrial_given;
         options.satellite = satellite_given;
+    }
+    // A tuners file that would run another command than the scan does is refused before the
+    // scan, not found out when the server tunes.
+    if (!options.output_dir.empty()) {
+        if (const std::string why = tuners_files_check(options.tuners); !why.empty()) {
+            result.status = usage_error(err, why);
+            return result;
+        }
     }
     options.terrestrial_channels = terrestrial_channels;
     if (options.format == nullptr && options.output_dir.empty()) {

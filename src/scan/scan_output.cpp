@@ -8,6 +8,7 @@
 #include "channels/json_listing.h"
 #include "channels/output_file.h"
 #include "channels/output_formats.h"
+#include "scan/tuners_files.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ bool scan_output_print(const catalog& listed, const std::vector<scan_relay>& rel
 }
 
 bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
-                           const std::string& directory, channel_style style, std::string& error) {
+                           const std::vector<scan_tuner>& tuners, const std::string& directory,
+                           channel_style style, std::string& error) {
     for (const output_format& format : output_formats()) {
         std::string data;
         bool any = false;
@@ -92,6 +94,13 @@ bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>&
         }
         const std::string path = directory + "/" + format.file_name;
         if (std::string why = output_file_replace(path, data); !why.empty()) {
+            error = path + ": " + why;
+            return false;
+        }
+    }
+    for (const server_file& file : tuners_files(listed, style, tuners)) {
+        const std::string path = directory + "/" + file.file_name;
+        if (std::string why = output_file_replace(path, file.text); !why.empty()) {
             error = path + ": " + why;
             return false;
         }

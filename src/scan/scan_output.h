@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "channels/channel_style.h"
 #include "channels/output_formats.h"
+#include "scan/scan_options.h"
 
 // A terrestrial network received on more than one channel, and the channels left out.
 struct scan_relay {
@@ -24,8 +25,10 @@ struct scan_relay {
 bool scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
                        const output_format& format, channel_style style, FILE* out);
 
-// Writes every format of the table into directory under its file name, each through a temporary
-// file beside it that is renamed over it once whole, and none whose listing would be empty;
-// false, with the reason in error, when one could not be written.
+// Writes every format of the table into directory under its file name, and the tuner servers'
+// tuners files of tuners beside them, each through a temporary file beside it that is renamed
+// over it once whole, and none whose listing would be empty; false, with the reason in error,
+// when one could not be written.
 bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
-                           const std::string& directory, channel_style style, std::string& error);
+                           const std::vector<scan_tuner>& tuners, const std::string& directory,
+                           channel_style style, std::string& error);

@@ -695,7 +695,8 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     }
     if (!options.output_dir.empty() && found) {
         std::string error;
-        if (!scan_output_write_all(listed, relays, options.output_dir, options.style, error)) {
+        if (!scan_output_write_all(listed, relays, options.tuners, options.output_dir,
+                                   options.style, error)) {
             std::fprintf(err, "%s: %s\n", program_name, error.c_str());
             return scan_status_error;
         }

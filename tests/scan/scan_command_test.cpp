@@ -418,10 +418,15 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     const YAML::Node channels = YAML::LoadFile(out + "/channels.yml");
     ASSERT_TRUE(channels.IsSequence());
     EXPECT_GT(channels.size(), 0u);
+    // Beside the lists, the servers' tuners files: mirakc's config holds the same channels.
+    const std::string mirakc_config = sb::read_file(out + "/mirakc-config.yml");
+    EXPECT_EQ(mirakc_config.rfind(sb::read_file(out + "/mirakc-channels.yml"), 0), 0u);
+    EXPECT_EQ(YAML::Load(mirakc_config)["tuners"].size(), 1u);
+    EXPECT_EQ(YAML::LoadFile(out + "/tuners.yml").size(), 1u);
     // Only the final files, no temporary one beside them.
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
                                                 std::filesystem::directory_iterator())),
-              files.size());
+              files.size() + 2);
 
     // A scan that finds nothing leaves a configuration as it was.
     const std::string before = sb::read_file(out + "/channels.json");
@@ -534,6 +539,8 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         {b.tuner(), "--channel-style=dvb"},
         {b.tuner(), "stray"},
         {"--tuner= "},
+        // A tuner that Mirakurun would run otherwise than the scan, with a folder to write.
+        {"--tuner=rec --kind={type} {channel}", "-o", sb::temp_directory()},
     };
     for (const std::vector<std::string>& args : usage) {
         const sb::run_output run = run_scan(args);
