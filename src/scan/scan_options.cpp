@@ -26,6 +26,9 @@ enum long_only : int {
     option_channel_style,
     option_log,
     option_version,
+    option_list_tuners,
+    option_list_dvbv5_channels,
+    option_device_dir,
 };
 
 constexpr option long_options[] = {
@@ -42,6 +45,9 @@ constexpr option long_options[] = {
     {"log", required_argument, nullptr, option_log},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, option_version},
+    {"list-tuners", no_argument, nullptr, option_list_tuners},
+    {"list-dvbv5-channels", no_argument, nullptr, option_list_dvbv5_channels},
+    {"device-dir", required_argument, nullptr, option_device_dir},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -86,16 +92,22 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 void print_help(FILE* out) {
-    std::fputs("Usage: satsi-scan [OPTION]... --tuner=COMMAND [--tuner=COMMAND]...\n"
+    std::fputs("Usage: satsi-scan [OPTION]... [--tuner=COMMAND]...\n"
                "Scan every receivable channel of Japanese digital broadcasting (terrestrial, BS,\n"
                "110\xC2\xB0 CS) through the user's own tuner commands and write the channel list.\n"
                "\n"
                "      --tuner=COMMAND          a tuner: run once per channel without a shell,\n"
                "                               {channel} and {type} (GR, BS, CS) replaced; its\n"
                "                               standard output is the stream. Repeat it for\n"
-               "                               tuners that scan in parallel\n"
+               "                               tuners that scan in parallel; without it, the\n"
+               "                               free tuners that --list-tuners finds\n"
                "      --tuner-types=TYPES      the preceding --tuner receives only TYPES (GR,\n"
                "                               BS, CS, separated by commas)\n"
+               "      --list-tuners            list the tuner devices, their types, whether\n"
+               "                               they are free and a recorder's command\n"
+               "      --device-dir=DIR         look for tuner devices in DIR (default /dev)\n"
+               "      --list-dvbv5-channels    print the dvbv5-zap channel file of every\n"
+               "                               channel the scan tunes\n"
                "      --terrestrial[=LIST]     scan the terrestrial channels of LIST (default\n"
                "                               13-62; channels and ranges, e.g. 20-28,30)\n"
                "      --satellite              scan BS and 110\xC2\xB0 CS (default: both kinds)\n"
@@ -264,6 +276,7 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
         case option_channel_style:
             if (const std::optional<channel_style> style = channel_style_parse(value)) {
                 options.style = *style;
+                options.style_given = true;
             } else {
                 return invalid("recpt1 or recisdb");
             }
@@ -289,6 +302,18 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             }
             options.log = scan_log::json;
             break;
+        case option_list_tuners:
+            options.list_tuners = true;
+            break;
+        case option_list_dvbv5_channels:
+            options.list_dvbv5_plan = true;
+            break;
+        case option_device_dir:
+            if (value.empty()) {
+                return invalid("a directory");
+            }
+            options.device_dir = value;
+            break;
         case 'h':
             print_help(out);
             return result;
@@ -307,10 +332,6 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
     }
     if (optind < argc) {
         result.status = usage_error(err, "unexpected argument '" + std::string(argv[optind]) + "'");
-        return result;
-    }
-    if (options.tuners.empty()) {
-        result.status = usage_error(err, "no tuner: give at least one --tuner=COMMAND");
         return result;
     }
     if (terrestrial_given || satellite_given) {

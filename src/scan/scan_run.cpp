@@ -18,6 +18,7 @@
 #include "scan/scan_output.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_read.h"
+#include "scan/tuner_setup.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
@@ -705,11 +706,16 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
 }
 
 int scan_main(int argc, char** argv) {
-    const scan_command_line line = scan_options_parse(argc, argv, stdout, stderr);
+    scan_command_line line = scan_options_parse(argc, argv, stdout, stderr);
     if (!line.run) {
         return line.status;
     }
+    const tuner_setup setup = tuner_setup_prepare(line.options, stdout, stderr);
+    if (!setup.run) {
+        return setup.status;
+    }
     const int status = scan_run(line.options, stdout, stderr);
+    tuner_setup_finish(setup);
     if (std::fflush(stdout) != 0) {
         if (errno != EPIPE) {
             std::fprintf(stderr, "%s: standard output: %s\n", program_name, std::strerror(errno));

@@ -61,12 +61,17 @@ std::string types_flow(const scan_tuner& tuner) {
     return out + "]";
 }
 
+// The words of the command the servers run.
+const std::vector<std::string>& server_words(const scan_tuner& tuner) {
+    return tuner.server_arguments.empty() ? tuner.arguments : tuner.server_arguments;
+}
+
 // The program's file name without its directory.
 std::string_view program_of(const scan_tuner& tuner) {
-    if (tuner.arguments.empty()) {
+    if (server_words(tuner).empty()) {
         return "";
     }
-    const std::string_view program = tuner.arguments[0];
+    const std::string_view program = server_words(tuner)[0];
     const size_t slash = program.rfind('/');
     return slash == std::string_view::npos ? program : program.substr(slash + 1);
 }
@@ -106,7 +111,7 @@ server_command mirakurun_command(const scan_tuner& tuner) {
     // fill the first <channel> only, split at every space and know no <type>.
     size_t channels = 0;
     std::string command;
-    for (const std::string& argument : tuner.arguments) {
+    for (const std::string& argument : server_words(tuner)) {
         channels += count_of(argument, channel_holder);
         if (has_mirakurun_holder(argument)) {
             return {"", "'" + argument + "' holds a <name> that Mirakurun would replace"};
@@ -142,7 +147,7 @@ server_command mirakc_command(const scan_tuner& tuner) {
     const bool takes_tsid = program_of(tuner) == "recisdb";
     std::string command;
     bool channel_seen = false;
-    for (const std::string& argument : tuner.arguments) {
+    for (const std::string& argument : server_words(tuner)) {
         // mirakc renders the command as a Mustache template before it splits it.
         if (argument.find("{{") != std::string::npos || argument.find("}}") != std::string::npos) {
             return {"", "'" + argument + "' holds braces that mirakc's template would read"};

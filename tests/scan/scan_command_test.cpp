@@ -530,7 +530,6 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
 TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     broadcast b;
     const std::vector<std::vector<std::string>> usage = {
-        {},
         {"--terrestrial=12", b.tuner()},
         {"--tuner-types=GR", b.tuner()},
         {b.tuner(), "--tuner-types=SKY"},
