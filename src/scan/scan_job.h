@@ -1,15 +1,11 @@
-// One channel of a scan: what is tuned, on which tuner, what its reading gave, and what the
-// scheduler and the reading thread share while it runs.
+// One channel of a scan: what is tuned, on which tuner, where the scheduler has it, and what its
+// reading gave.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <sys/types.h>
-#include <thread>
 #include <vector>
 
 #include "catalog/catalog_gatherer.h"
@@ -60,17 +56,10 @@ struct scan_job {
     uint64_t last_bytes = 0;
     bool killed = false;      // SIGKILL sent after the grace of a cut
     bool left_behind = false; // the command exited and what it left was sent SIGTERM
-    std::thread thread;
 
-    // Shared with the reading thread.
-    std::mutex mutex;
-    pid_t pid = -1;                 // the running command; -1 once the thread ends it
-    scan_cut cut = scan_cut::none;  // under mutex
-    std::atomic<bool> stop{false};  // the thread stops reading at the next packet
-    std::atomic<uint64_t> bytes{0}; // bytes read so far
-    std::atomic<bool> finished{false};
-
-    // The reading thread's, read by the scheduler once finished.
+    // The reading's, written by the runner until it hands the job back.
+    scan_cut cut = scan_cut::none; // why it was ended before its tables were complete
+    uint64_t bytes = 0;            // bytes read
     int spawn_error = 0;
     bool complete = false;
     int exit_status = -1;

@@ -8,12 +8,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/quoted_name.h"
 #include "scan/dvbv5_plan.h"
+#include "scan/scan_messages.h"
 #include "scan/tuner_discovery.h"
 
 namespace {
-
-constexpr const char* program_name = "satsi-scan";
 
 // The command as one line, its words separated by spaces.
 std::string joined(const std::vector<std::string>& words) {
@@ -100,20 +100,18 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
     for (const found_tuner& tuner : found.tuners) {
         const bool receives = tuner.receives[0] || tuner.receives[1] || tuner.receives[2];
         if (tuner.state == device_state::free && !tuner.tuner.arguments.empty() && receives) {
-            names += (names.empty() ? "" : ", ") + tuner.device + " (" +
+            names += (names.empty() ? "" : ", ") + quoted_name(tuner.device) + " (" +
                      tuner_types_words(tuner.receives) + ")";
             continue;
         }
         const std::string why = tuner.state != device_state::free ? device_state_words(tuner)
                                 : !receives ? "it receives no ISDB delivery system"
                                             : "no recorder on PATH";
-        std::fprintf(err, "%s: %s left out: %s\n", program_name, tuner.device.c_str(), why.c_str());
+        scan_message_put(err, scan_message_tuner_left_out, quoted_name(tuner.device).c_str(),
+                         why.c_str());
     }
     if (usable.empty()) {
-        std::fprintf(err,
-                     "%s: no --tuner given, and no free tuner with a recorder in %s (see "
-                     "--list-tuners)\n",
-                     program_name, options.device_dir.c_str());
+        scan_message_put(err, scan_message_no_tuner, quoted_name(options.device_dir).c_str());
         setup.run = false;
         setup.status = 1;
         return setup;
@@ -130,7 +128,8 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
         const int fd = mkstemp(name.data());
         const std::string plan = dvbv5_plan_file(options.style);
         if (fd < 0 || write(fd, plan.data(), plan.size()) != static_cast<ssize_t>(plan.size())) {
-            std::fprintf(err, "%s: %s: %s\n", program_name, name.data(), std::strerror(errno));
+            scan_message_put(err, scan_message_file_error, quoted_name(name.data()).c_str(),
+                             std::strerror(errno));
             if (fd >= 0) {
                 close(fd);
                 unlink(name.data());
@@ -162,9 +161,8 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
             }
         }
     }
-    std::fprintf(err, "%s: no --tuner given: scanning with %zu tuner%s found in %s: %s\n",
-                 program_name, usable.size(), usable.size() == 1 ? "" : "s",
-                 options.device_dir.c_str(), names.c_str());
+    scan_message_put(err, scan_message_tuners_found, usable.size(), usable.size() == 1 ? "" : "s",
+                     quoted_name(options.device_dir).c_str(), names.c_str());
     options.tuners = std::move(usable);
     return setup;
 }

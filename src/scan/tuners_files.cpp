@@ -1,13 +1,10 @@
 #include "scan/tuners_files.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string_view>
 
-#include "channels/channels_print_options.h"
-#include "channels/mirakc_listing.h"
 #include "channels/output_escapes.h"
+#include "scan/scan_messages.h"
 #include "scan/scan_plan.h"
 
 namespace {
@@ -198,36 +195,24 @@ std::string tuners_files_check(const std::vector<scan_tuner>& tuners) {
     for (size_t index = 0; index < tuners.size(); ++index) {
         const std::string& why = mirakurun_command(tuners[index]).error;
         if (!why.empty()) {
-            return "tuner " + names[index] + " cannot be written for Mirakurun: " + why;
+            return scan_message_text(scan_message_tuner_unwritable, names[index].c_str(),
+                                     "Mirakurun", why.c_str());
         }
         const std::string& mirakc_why = mirakc_command(tuners[index]).error;
         if (!mirakc_why.empty()) {
-            return "tuner " + names[index] + " cannot be written for mirakc: " + mirakc_why;
+            return scan_message_text(scan_message_tuner_unwritable, names[index].c_str(), "mirakc",
+                                     mirakc_why.c_str());
         }
     }
     return "";
 }
 
-std::vector<server_file> tuners_files(const catalog& listed, channel_style style,
+std::vector<server_file> tuners_files(const std::string& mirakc_channels,
                                       const std::vector<scan_tuner>& tuners) {
     if (tuners.empty() || !tuners_files_check(tuners).empty()) {
         return {};
     }
-    char* bytes = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&bytes, &size);
-    if (memory == nullptr) {
-        return {};
-    }
-    channels_print_options options;
-    options.style = style;
-    const bool any = mirakc_listing_print(listed, options, memory);
-    std::fclose(memory);
-    std::string mirakc(bytes, size);
-    std::free(bytes);
-    if (!any) {
-        return {};
-    }
+    std::string mirakc = mirakc_channels;
     const std::vector<std::string> names = tuner_names(tuners);
     std::string mirakurun;
     mirakc += "tuners:\n";

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "channels/channel_style.h"
 #include "scan/scan_options.h"
 
 // A tuner's command as one server's configuration writes it, or why it cannot be written.
@@ -39,7 +37,7 @@ std::string tuners_files_check(const std::vector<scan_tuner>& tuners);
 // names ("px4video0" for /dev/px4video0), else "tuner" and its place from 1; made unique.
 std::vector<std::string> tuner_names(const std::vector<scan_tuner>& tuners);
 
-// Mirakurun's tuners.yml and mirakc's config.yml (the channels of listed in style, then the
-// tuners); none when listed has no channel for them or a tuner cannot be written.
-std::vector<server_file> tuners_files(const catalog& listed, channel_style style,
+// Mirakurun's tuners.yml and mirakc's config.yml (mirakc_channels, the mirakc listing of the
+// channels, then the tuners); none without tuners or when a tuner cannot be written.
+std::vector<server_file> tuners_files(const std::string& mirakc_channels,
                                       const std::vector<scan_tuner>& tuners);

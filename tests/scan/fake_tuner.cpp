@@ -126,17 +126,22 @@ std::vector<std::string> arguments_of_type(int argc, char** argv) {
     return out;
 }
 
-// Appends the process id to --pid-log, when given.
-void log_pid(const fake_options& options) {
+// Appends pid to --pid-log, when given.
+void log_pid_of(const fake_options& options, pid_t pid) {
     if (options.pid_log.empty()) {
         return;
     }
     const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd >= 0) {
-        const std::string line = std::to_string(getpid()) + "\n";
+        const std::string line = std::to_string(pid) + "\n";
         (void)!write(fd, line.data(), line.size());
         close(fd);
     }
+}
+
+// Appends this process's id to --pid-log, when given.
+void log_pid(const fake_options& options) {
+    log_pid_of(options, getpid());
 }
 
 bool parse(int argc, char** argv, fake_options& options) {
@@ -196,22 +201,35 @@ int main(int argc, char** argv) {
         }
     }
     if (file_exists(base + ".escape")) {
+        // The command exits only once the child has left its group and logged its id: a scan
+        // that ends the group at once must not end the child with it.
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return 1;
+        }
         const pid_t escaped = fork();
         if (escaped == 0) {
+            close(ready[0]);
             setsid();
             log_pid(options);
+            close(ready[1]);
             sleep_seconds(60);
             _exit(0);
+        }
+        close(ready[1]);
+        char byte = 0;
+        while (escaped > 0 && read(ready[0], &byte, 1) < 0 && errno == EINTR) {
         }
         return escaped > 0 ? 0 : 1;
     }
     if (file_exists(base + ".leave")) {
         const pid_t helper = fork();
         if (helper == 0) {
-            log_pid(options);
             sleep_seconds(60);
             _exit(0);
         }
+        // Logged here, not by the helper, which the scan may end before it runs at all.
+        log_pid_of(options, helper);
         const std::string text = sb::read_file(base + ".leave");
         auto clock = std::chrono::steady_clock::now();
         write_paced(std::vector<uint8_t>(text.begin(), text.end()), options, clock);

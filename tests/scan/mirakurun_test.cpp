@@ -216,7 +216,7 @@ TEST(mirakurun, finds_the_services_the_scan_found_from_the_files_it_wrote) {
     const sb::run_output scan =
         sb::run_program(SATSI_SCAN_BINARY, {"--tuner=" + std::string(SATSI_FAKE_TUNER) +
                                                 " --rate=4000000 " + recordings + " {channel}",
-                                            "--terrestrial=25-27", "--satellite", "-q", "-o", out});
+                                            "--terrestrial=25-27", "--satellite", "-q", "-d", out});
     ASSERT_TRUE(scan.status == 0 || scan.status == 2) << scan.err;
     const std::set<service_key> expected =
         scanned_services(json::parse(sb::read_file(out + "/channels.json")));

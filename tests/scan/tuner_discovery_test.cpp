@@ -254,7 +254,7 @@ TEST(tuner_discovery, a_scan_without_tuner_uses_and_names_the_free_tuners_it_fin
 
     const std::string out = sb::temp_directory();
     const sb::run_output scan = sb::run_program(
-        SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q", "-o", out});
+        SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q", "-d", out});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_NE(scan.err.find("no --tuner given: scanning with 2 tuners found in " + dev + ": " +
                             dev + "/px4video0 (BS,CS), " + dev + "/px4video2 (GR)"),

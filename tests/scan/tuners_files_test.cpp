@@ -5,11 +5,13 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "channels/mirakc_listing.h"
 #include "scan/tuners_files.h"
 
 namespace {
@@ -202,8 +204,16 @@ TEST(tuners_files, are_read_back_with_only_the_keys_each_server_knows) {
     const std::vector<scan_tuner> tuners = {
         tuner_of("recisdb tune --device /dev/px4video0 --channel {channel} -", "BS,CS"),
         tuner_of("recisdb tune --device /dev/px4video2 --channel {channel} -", "GR")};
-    const std::vector<server_file> files =
-        tuners_files(two_channels(), channel_style::recisdb, tuners);
+    channels_print_options recisdb;
+    recisdb.style = channel_style::recisdb;
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    ASSERT_TRUE(mirakc_listing_print(two_channels(), recisdb, memory));
+    std::fclose(memory);
+    const std::string channels(bytes, size);
+    std::free(bytes);
+    const std::vector<server_file> files = tuners_files(channels, tuners);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(std::string(files[0].file_name), "tuners.yml");
     EXPECT_EQ(std::string(files[1].file_name), "mirakc-config.yml");
@@ -239,9 +249,9 @@ TEST(tuners_files, are_read_back_with_only_the_keys_each_server_knows) {
     wrong["channels"][1]["serviceId"] = 1024;
     EXPECT_NE(mirakc_refusal(wrong), "");
 
-    // Nothing to serve, or a tuner that cannot be written: no files at all.
-    EXPECT_TRUE(tuners_files({}, channel_style::recpt1, tuners).empty());
-    EXPECT_TRUE(tuners_files(two_channels(), channel_style::recpt1, {tuner_of("rec 27")}).empty());
+    // No tuner, or a tuner that cannot be written: no files at all.
+    EXPECT_TRUE(tuners_files(channels, {}).empty());
+    EXPECT_TRUE(tuners_files(channels, {tuner_of("rec 27")}).empty());
 }
 
 } // namespace
