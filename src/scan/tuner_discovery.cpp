@@ -84,8 +84,9 @@ std::string find_program(const std::string& path, const std::vector<const char*>
         size_t start = 0;
         while (start <= path.size()) {
             const size_t end = std::min(path.find(':', start), path.size());
-            // An empty entry of PATH is the current folder, which a scan never trusts.
-            if (end > start) {
+            // An empty or relative entry of PATH names a folder by the current one, which a
+            // scan never trusts.
+            if (end > start && path[start] == '/') {
                 const std::string candidate = path.substr(start, end - start) + "/" + program;
                 if (access(candidate.c_str(), X_OK) == 0) {
                     return program;

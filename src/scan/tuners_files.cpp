@@ -6,6 +6,7 @@
 #include "channels/output_escapes.h"
 #include "scan/scan_messages.h"
 #include "scan/scan_plan.h"
+#include "text/utf8_code_point.h"
 
 namespace {
 
@@ -63,6 +64,20 @@ const std::vector<std::string>& server_words(const scan_tuner& tuner) {
     return tuner.server_arguments.empty() ? tuner.arguments : tuner.server_arguments;
 }
 
+// True when text is well-formed UTF-8 without control characters: what a YAML scalar carries
+// as it is, where it would replace other bytes and escape the controls.
+bool yaml_plain_text(std::string_view text) {
+    while (!text.empty()) {
+        const utf8_code_point point = utf8_code_point_first(text);
+        if (point.length == 0 || point.code_point < 0x20 ||
+            (point.code_point >= 0x7F && point.code_point < 0xA0)) {
+            return false;
+        }
+        text.remove_prefix(point.length);
+    }
+    return true;
+}
+
 // The program's file name without its directory.
 std::string_view program_of(const scan_tuner& tuner) {
     if (server_words(tuner).empty()) {
@@ -110,6 +125,9 @@ server_command mirakurun_command(const scan_tuner& tuner) {
     std::string command;
     for (const std::string& argument : server_words(tuner)) {
         channels += count_of(argument, channel_holder);
+        if (!yaml_plain_text(argument)) {
+            return {"", "'" + argument + "' holds bytes that are not UTF-8 text"};
+        }
         if (has_mirakurun_holder(argument)) {
             return {"", "'" + argument + "' holds a <name> that Mirakurun would replace"};
         }

@@ -96,6 +96,8 @@ TEST(tuners_files, commands_run_what_the_scan_ran_or_say_why_not) {
          {"rec", "$HOME;x", "BS01_0"}},
         {"rec <device> {channel}", "GR", "holds a <name>", false, {"rec", "<device>", "BS01_0"}},
         {"rec {channel} {channel}", "GR", "more than once", false, {"rec", "BS01_0", "BS01_0"}},
+        // A Shift_JIS path: a YAML file carries text, not these bytes.
+        {"rec /\x83\x65/ {channel}", "GR", "not UTF-8", false, {"rec", "/\x83\x65/", "BS01_0"}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.tuner);
