@@ -140,31 +140,35 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
         }
         close(fd);
         setup.dvbv5_file = name.data();
-        // The servers tune by the scan's own listing, whose stream ids are those the NIT
-        // gives, in the folder the files are written to.
+        // The servers tune by the scan's own listing, in the folder the files are written to.
         char folder[PATH_MAX];
         const bool absolute =
             !options.output_dir.empty() && realpath(options.output_dir.c_str(), folder) != nullptr;
-        for (scan_tuner& tuner : usable) {
-            for (std::string& argument : tuner.arguments) {
-                if (argument == path) {
-                    argument = setup.dvbv5_file;
-                    if (absolute) {
-                        tuner.server_arguments = tuner.arguments;
-                    }
-                }
-            }
-            for (std::string& argument : tuner.server_arguments) {
-                if (argument == setup.dvbv5_file) {
-                    argument = std::string(folder) + "/dvbv5-channels.conf";
-                }
-            }
-        }
+        tuner_setup_point_dvbv5(usable, path, setup.dvbv5_file, absolute ? folder : "");
     }
     scan_message_put(err, scan_message_tuners_found, usable.size(), usable.size() == 1 ? "" : "s",
                      quoted_name(options.device_dir).c_str(), names.c_str());
     options.tuners = std::move(usable);
     return setup;
+}
+
+void tuner_setup_point_dvbv5(std::vector<scan_tuner>& tuners, const std::string& placeholder,
+                             const std::string& file, const std::string& folder) {
+    for (scan_tuner& tuner : tuners) {
+        for (std::string& argument : tuner.arguments) {
+            if (argument != placeholder) {
+                continue;
+            }
+            argument = file;
+            // The listing's stream ids are those the NIT gives, where the scan's file has the
+            // slots of the band plan.
+            if (!folder.empty()) {
+                tuner.server_arguments = tuner.arguments;
+                std::replace(tuner.server_arguments.begin(), tuner.server_arguments.end(), file,
+                             folder + "/dvbv5-channels.conf");
+            }
+        }
+    }
 }
 
 void tuner_setup_finish(const tuner_setup& setup) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scan/scan_options.h"
 
@@ -18,6 +19,11 @@ struct tuner_setup {
 // Prints what the listing options ask for to out, or fills options.tuners from the devices of
 // options.device_dir when none was given; messages go to err.
 tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err);
+
+// Points each tuner's placeholder argument (dvbv5-zap's channel file) at file, and with a folder
+// its tuner servers' command at the folder's own dvbv5-channels.conf.
+void tuner_setup_point_dvbv5(std::vector<scan_tuner>& tuners, const std::string& placeholder,
+                             const std::string& file, const std::string& folder);
 
 // Removes what the setup wrote for the scan.
 void tuner_setup_finish(const tuner_setup& setup);

@@ -19,6 +19,8 @@
 
 #include "run_satsi.h"
 #include "scan/tuner_discovery.h"
+#include "scan/tuner_setup.h"
+#include "scan/tuners_files.h"
 #include "scan_streams.h"
 #include "stream_builder.h"
 
@@ -189,6 +191,18 @@ TEST(tuner_discovery, tells_a_device_another_program_holds_from_a_free_one) {
                                         "-P", "-o", "-", "{channel}"}));
     EXPECT_FALSE(usable[1].receives[0]);
     EXPECT_TRUE(usable[1].receives[1]);
+    // The scan tunes by its own channel file; the servers by the folder's listing, whose stream
+    // ids are those the NIT gives.
+    std::vector<scan_tuner> pointed = usable;
+    tuner_setup_point_dvbv5(pointed, "/run/plan.conf", "/tmp/scan.conf", "/srv/tv");
+    EXPECT_EQ(pointed[0].arguments, usable[0].arguments);
+    EXPECT_TRUE(pointed[0].server_arguments.empty());
+    EXPECT_EQ(pointed[1].arguments[6], "/tmp/scan.conf");
+    EXPECT_EQ(mirakurun_command(pointed[1]).command,
+              "dvbv5-zap -a 1 -f 0 -c /srv/tv/dvbv5-channels.conf -P -o - <channel>");
+    std::vector<scan_tuner> no_folder = usable;
+    tuner_setup_point_dvbv5(no_folder, "/run/plan.conf", "/tmp/scan.conf", "");
+    EXPECT_TRUE(no_folder[1].server_arguments.empty());
 
     // A channel style given picks the recorder that spells it.
     discovery_options recpt1 = options_of(dev, path);
