@@ -7,11 +7,13 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,6 +236,13 @@ TEST(tuner_discovery, finds_nothing_without_devices_and_no_command_without_a_rec
     }
 }
 
+// True when pid has ended but is not reaped yet, and so runs nothing.
+bool zombie(pid_t pid) {
+    const std::string stat = sb::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
+}
+
 // A folder of PATH whose recpt1 serves b's recordings through the fake tuner, logging its
 // process ids; PATH is set to it and the system's folders while the object lives.
 struct recorder_on_path {
@@ -280,6 +289,13 @@ TEST(tuner_discovery, a_scan_without_tuner_uses_and_names_the_free_tuners_it_fin
     EXPECT_EQ(tuners[1]["command"].as<std::string>(),
               "recpt1 --device " + dev + "/px4video2 <channel> - -");
     EXPECT_EQ(YAML::LoadFile(out + "/channels.yml")[0]["channel"].as<std::string>(), "27");
+    // The recorder the scan ran has ended with it.
+    std::istringstream pids(sb::read_file(recorder.pid_log));
+    size_t ran = 0;
+    for (pid_t pid = 0; pids >> pid; ++ran) {
+        EXPECT_NE(kill(pid, 0) == 0 && !zombie(pid), true) << "recorder " << pid << " still runs";
+    }
+    EXPECT_GT(ran, 0u);
 
     // Nothing to scan with: no device, or only a device without a recorder's command.
     const std::string empty = sb::temp_directory();
