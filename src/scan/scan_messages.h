@@ -11,9 +11,10 @@
 
 inline constexpr char scan_program_name[] = "satsi-scan";
 
-// Usage errors beside those of src/cli/cli_options.h, which the table below lists too: a tuner
-// that a server's tuners file cannot carry (its name, the server, why).
+// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages): a tuner that a
+// server's tuners file cannot carry (its name, the server, why); an argument that is no option.
 inline constexpr char scan_message_tuner_unwritable[] = "tuner %s cannot be written for %s: %s";
+inline constexpr char scan_message_unexpected_operand[] = "unexpected argument %s";
 
 // The tuners found when no --tuner is given: none to scan with in the device folder; those
 // scanned with (how many, the folder, each device and its types); each device left out, and why.
@@ -31,9 +32,11 @@ inline constexpr char scan_message_untuned_type[] =
 inline constexpr char scan_message_channel[] = "%-7s %s, %.1f s";
 inline constexpr char scan_message_outcome_found[] = "found";
 inline constexpr char scan_message_outcome_no_signal[] = "no signal";
-inline constexpr char scan_message_outcome_failed[] = "tuner command failed";
+inline constexpr char scan_message_outcome_could_not_start[] = "could not start";
 inline constexpr char scan_message_outcome_timed_out[] = "timed out";
 inline constexpr char scan_message_outcome_stopped[] = "stream stopped";
+inline constexpr char scan_message_outcome_no_packets[] = "no transport stream packets";
+inline constexpr char scan_message_outcome_no_tables[] = "no NIT or SDT";
 inline constexpr char scan_message_outcome_interrupted[] = "interrupted";
 // An outcome and the network read: found NAME with N services; timed out, with NAME with ...
 inline constexpr char scan_message_outcome_network[] = "%s %s with %zu services";
@@ -41,6 +44,11 @@ inline constexpr char scan_message_outcome_cut_network[] = "%s, with %s with %zu
 // An outcome and why: the command and the system's reason; the tuner's exit status.
 inline constexpr char scan_message_outcome_failed_why[] = "%s: %s: %s";
 inline constexpr char scan_message_outcome_exit_status[] = "%s (exit status %d)";
+inline constexpr char scan_message_outcome_exit_signal[] = "%s (ended by signal %d)";
+// An outcome and the last line the tuner command wrote on its standard error.
+inline constexpr char scan_message_outcome_said[] = "%s: tuner said \"%s\"";
+// An outcome that does not stand: the channel is tuned again on another tuner of its type.
+inline constexpr char scan_message_outcome_again[] = "%s; trying another tuner";
 
 // The end of the scan.
 inline constexpr char scan_message_interrupted[] =
@@ -48,6 +56,20 @@ inline constexpr char scan_message_interrupted[] =
 inline constexpr char scan_message_no_tuner_ran[] = "no tuner command could be run";
 inline constexpr char scan_message_nothing_found[] = "no channel was found";
 inline constexpr char scan_message_incomplete[] = "the scan is incomplete";
+// A tuner (its number from 1, its command) that gave no stream while another of its type did,
+// and whether its channels were all scanned on other tuners.
+inline constexpr char scan_message_tuner_failing[] =
+    "tuner %zu (%s) delivered no stream on any of its %zu channels while another tuner of its "
+    "type did; %s";
+inline constexpr char scan_message_tuner_failing_covered[] =
+    "every one of them was scanned on another tuner";
+inline constexpr char scan_message_tuner_failing_lost[] = "some of them were scanned nowhere";
+// A tuner that delivered no stream, nor any other tuner of its types.
+inline constexpr char scan_message_tuner_dead[] =
+    "tuner %zu (%s) delivered no stream on any of its %zu channels, nor did any other tuner of "
+    "its types: check the tuner and its command";
+// The last line a tuner command wrote on its standard error.
+inline constexpr char scan_message_tuner_said[] = "tuner %zu said: %s";
 
 // The folder of -d: an incomplete scan's files beside the complete ones; what changed since the
 // list it held (channel ids as quoted_name writes them, names as quoted_word does).
@@ -66,33 +88,31 @@ inline constexpr char scan_message_service_renamed[] =
 inline constexpr char scan_message_file_error[] = "%s: %s";
 inline constexpr char scan_message_output_error[] = "standard output: %s";
 
-// Every format above, whole messages and the pieces that fill them.
+// Every format above, whole messages and the pieces that fill them; with cli_usage_messages,
+// every line the program writes.
 inline constexpr const char* scan_messages[] = {
     scan_message_tuner_unwritable,
     scan_message_no_tuner,
     scan_message_tuners_found,
     scan_message_tuner_left_out,
-    cli_message_usage_hint,
-    cli_message_invalid_value,
-    cli_message_requires_argument,
-    cli_message_requires_argument_short,
-    cli_message_unrecognized_option,
-    cli_message_ambiguous_option,
-    cli_message_no_argument_allowed,
-    cli_message_invalid_option,
-    cli_message_unexpected_operand,
+    scan_message_unexpected_operand,
     scan_message_untuned_type,
     scan_message_channel,
     scan_message_outcome_found,
     scan_message_outcome_no_signal,
-    scan_message_outcome_failed,
+    scan_message_outcome_could_not_start,
     scan_message_outcome_timed_out,
     scan_message_outcome_stopped,
+    scan_message_outcome_no_packets,
+    scan_message_outcome_no_tables,
     scan_message_outcome_interrupted,
     scan_message_outcome_network,
     scan_message_outcome_cut_network,
     scan_message_outcome_failed_why,
     scan_message_outcome_exit_status,
+    scan_message_outcome_exit_signal,
+    scan_message_outcome_said,
+    scan_message_outcome_again,
     scan_message_interrupted,
     scan_message_no_tuner_ran,
     scan_message_nothing_found,
@@ -103,6 +123,11 @@ inline constexpr const char* scan_messages[] = {
     scan_message_channel_gone,
     scan_message_service_moved,
     scan_message_service_renamed,
+    scan_message_tuner_failing,
+    scan_message_tuner_failing_covered,
+    scan_message_tuner_failing_lost,
+    scan_message_tuner_dead,
+    scan_message_tuner_said,
     scan_message_file_error,
     scan_message_output_error,
     // -o FILE not replaced, as satsi-channels says it.

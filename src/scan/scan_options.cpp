@@ -79,8 +79,6 @@ bool apply_device_dir(scan_options& options, const char* value) {
     return !options.device_dir.empty();
 }
 
-constexpr const char* seconds_expected = "seconds above 0 and below 31536000, a year";
-
 // The options of satsi-scan before the list options in --help: the tuners and what to scan.
 const cli_row<scan_options> tuner_rows[] = {
     {{"tuner", '\0', cli_argument::required, "COMMAND",
@@ -123,24 +121,21 @@ const cli_row<scan_options> tuner_rows[] = {
      "channels 13 to 62 and ranges, separated by commas"},
     {{"satellite", '\0', cli_argument::none, nullptr,
       "scan BS and 110\xC2\xB0 CS (default: both kinds)"},
-     [](scan_options& options, const char*) {
-         options.satellite = true;
-         return true;
-     },
+     cli_flag<&scan_options::satellite>,
      nullptr},
     {{"channel-timeout", '\0', cli_argument::required, "SECONDS",
       "give a channel up after SECONDS (default 20)"},
      [](scan_options& options, const char* value) {
          return apply_timeout(options.channel_timeout_ms, value);
      },
-     seconds_expected},
+     cli_seconds_expected},
     {{"no-signal-timeout", '\0', cli_argument::required, "SECONDS",
       "give a channel up when its tuner writes nothing\n"
       "for SECONDS (default 5)"},
      [](scan_options& options, const char* value) {
          return apply_timeout(options.no_signal_timeout_ms, value);
      },
-     seconds_expected},
+     cli_seconds_expected},
 };
 
 // The options of satsi-scan behind the list options in --help: the folder and what it says.
@@ -154,12 +149,10 @@ const cli_row<scan_options> output_rows[] = {
      apply_output_dir,
      "a directory"},
     {{"quiet", 'q', cli_argument::none, nullptr,
-      "no live view, no line per channel and no note\n"
-      "of an incomplete scan (--log=json still writes)"},
-     [](scan_options& options, const char*) {
-         options.quiet = true;
-         return true;
-     },
+      "no live view, no line per channel, no note of an\n"
+      "incomplete scan nor of the changes since the last\n"
+      "(--log=json still writes)"},
+     cli_flag<&scan_options::quiet>,
      nullptr},
     {{"log", '\0', cli_argument::required, "json", "one JSON line per channel on standard error"},
      apply_log,
@@ -299,7 +292,7 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
         return result;
     }
     if (optind < argc) {
-        result.status = usage_error(err, scan_message_text(cli_message_unexpected_operand,
+        result.status = usage_error(err, scan_message_text(scan_message_unexpected_operand,
                                                            quoted_word(argv[optind]).c_str()));
         return result;
     }

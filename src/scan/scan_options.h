@@ -18,10 +18,10 @@ enum class scan_log { human, json };
 struct scan_tuner {
     std::vector<std::string> arguments;    // the template split on whitespace
     bool receives[3] = {true, true, true}; // by scan_tuner_type
-    std::string name; // in the tuner servers' files; empty for one made from the template
+    std::string name = {}; // in the tuner servers' files; empty for one made from the template
     // The command the tuner servers run, where it differs from the scan's (a channel file of
     // the scan's own); empty for the same.
-    std::vector<std::string> server_arguments;
+    std::vector<std::string> server_arguments = {};
 };
 
 // satsi-scan's command line: the list options, as satsi-channels takes them, and its own.

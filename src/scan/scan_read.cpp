@@ -1,6 +1,7 @@
 #include "scan/scan_read.h"
 
 #include <csignal>
+#include <unistd.h>
 
 #include "catalog/catalog_reading.h"
 #include "scan/tuner_process.h"
@@ -25,7 +26,12 @@ packet_source_options tuner_source_options() {
 void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::milliseconds grace,
                    std::chrono::milliseconds time_limit) {
     tuner_process process;
-    if (!tuner_process_start(process, job.command)) {
+    const bool started = tuner_process_start(process, job.command, reading.error_write_fd);
+    if (reading.error_write_fd >= 0) {
+        close(reading.error_write_fd);
+        reading.error_write_fd = -1;
+    }
+    if (!started) {
         job.spawn_error = process.spawn_error;
         reading.finished.store(true);
         return;
@@ -33,6 +39,7 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
     {
         const std::lock_guard<std::mutex> lock(reading.mutex);
         reading.pid = process.pid;
+        reading.output_fd = process.output_fd;
         if (reading.cut != scan_cut::none) {
             kill(-process.pid, SIGTERM);
         }
@@ -85,9 +92,10 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
         // From here on the scheduler leaves the command alone: this thread ends and reaps it.
         const std::lock_guard<std::mutex> lock(reading.mutex);
         reading.pid = -1;
+        reading.output_fd = -1;
     }
     const bool ended = source.end_reason == packet_source_end::end_of_input;
-    job.exit_status = tuner_process_end(process, grace, ended);
+    job.exit = tuner_process_end(process, grace, ended);
     reading.finished.store(true);
 }
 
@@ -107,6 +115,11 @@ void scan_reading_kill(scan_reading& reading) {
     const std::lock_guard<std::mutex> lock(reading.mutex);
     if (reading.pid > 0) {
         kill(-reading.pid, SIGKILL);
+    }
+    // The thread closes the socket only after clearing output_fd under the mutex: the number is
+    // still the socket's here.
+    if (reading.output_fd >= 0) {
+        tuner_process_shut_output(reading.output_fd);
     }
 }
 

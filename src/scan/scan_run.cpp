@@ -52,13 +52,28 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     // Nothing could run at all: every command tuned failed to start.
-    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [](const auto& job) {
-        return job->state != scan_job_state::skipped && job->state != scan_job_state::failed;
+    const auto ran = [](scan_job_state state) {
+        return state != scan_job_state::waiting && state != scan_job_state::skipped &&
+               state != scan_job_state::could_not_start;
+    };
+    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [&](const auto& job) {
+        return ran(job->state) || ran(job->earlier.state);
     });
     if (!any_ran && !scheduler.interrupted) {
         scan_report_none_ran(report);
         return scan_status_error;
     }
+    // The tuners that gave nothing are named, whether or not others made up for them.
+    for (size_t tuner = 0; tuner < options.tuners.size(); ++tuner) {
+        const scan_tuner_verdict verdict = scan_scheduler_tuner_verdict(scheduler, tuner);
+        if (verdict != scan_tuner_verdict::working && !scheduler.interrupted) {
+            scan_report_tuner(report, tuner, verdict == scan_tuner_verdict::failing,
+                              scan_scheduler_tuner_covered(scheduler, tuner),
+                              scheduler.tuners[tuner].channels,
+                              scheduler.tuners[tuner].last_message);
+        }
+    }
+    const bool lost = scan_scheduler_lost_channels(scheduler);
 
     std::vector<scan_relay> relays;
     catalog listed = scan_search_listing(search, relays);
@@ -70,8 +85,10 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
         listed.complete = false;
     }
     const bool found = !listed.networks.empty();
-    const int status = found && listed.complete && !terrestrial_cut ? scan_status_complete
-                                                                    : scan_status_incomplete;
+    // A channel lost to a tuner may have carried a network the listing does not know it lacks.
+    const int status = found && listed.complete && !terrestrial_cut && !lost
+                           ? scan_status_complete
+                           : scan_status_incomplete;
     scan_report_end(report, found, status == scan_status_complete);
     return scan_output_finish(options, listed, relays, status, out, err);
 }

@@ -59,10 +59,13 @@ TEST(messages, every_message_is_in_the_diagnostics_of_the_manual_page) {
         ASSERT_NE(start, std::string::npos);
         ASSERT_NE(end, std::string::npos);
         const std::string diagnostics = page.out.substr(start, end - start);
-        for (const char* format : p.messages) {
-            EXPECT_TRUE(std::regex_search(diagnostics, std::regex(format_pattern(format))))
-                << format << "\n"
-                << diagnostics;
+        for (const std::span<const char* const> table :
+             {p.messages, std::span<const char* const>(cli_usage_messages)}) {
+            for (const char* format : table) {
+                EXPECT_TRUE(std::regex_search(diagnostics, std::regex(format_pattern(format))))
+                    << format << "\n"
+                    << diagnostics;
+            }
         }
     }
 }

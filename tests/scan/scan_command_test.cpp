@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -289,8 +290,8 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
         {"stops mid-way", "26.once", half, "stopped", 2, true},
         {"never completes", "26.ts", no_nit, "timed_out", 2, true},
-        {"no section passes its CRC_32", "26.ts", failed_crc, "timed_out", 2, false},
-        {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "no_tables", 2, false},
+        {"not a transport stream", "26.ts", garbage, "no_packets", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
         {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
          false},
@@ -320,15 +321,139 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     }
 }
 
+TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_type_works) {
+    // The failing tuner comes first, so that it is given channels of every kind before the
+    // working one has delivered anything.
+    struct case_t {
+        const char* name;
+        std::string command;
+        const char* state; // what a channel it was given shows in the log
+    };
+    const case_t cases[] = {
+        {"exits at once", "--tuner=false {channel}", "no_signal"},
+        {"cannot be started", "--tuner=/nonexistent/tuner {channel}", "could_not_start"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        broadcast b;
+        put_broadcast(b);
+        const sb::run_output run = run_scan({c.command, b.tuner(), "--terrestrial=24-28",
+                                             "--satellite", "-f", "json", "--log=json"});
+        // Every channel was scanned on the working tuner: nothing is lost.
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+        EXPECT_NE(run.err.find("\"state\":\"" + std::string(c.state) + "\""), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("satsi-scan: tuner 1 ("), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("every one of them was scanned on another tuner"), std::string::npos)
+            << run.err;
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_other) {
+    broadcast b;
+    put_broadcast(b);
+    // The tuner server's recording holds the first device for the whole scan.
+    const std::string devices = sb::temp_directory();
+    broadcast server;
+    server.put_text("13.silent", "");
+    const pid_t holder =
+        sb::start_program(SATSI_FAKE_TUNER, {"--device=" + devices + "/video0", server.dir, "13"},
+                          "/dev/null", "/dev/null");
+    ASSERT_GT(holder, 0);
+    // Held once a lock of this test's own fails.
+    for (;;) {
+        const int device = open((devices + "/video0").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = device >= 0 && flock(device, LOCK_EX | LOCK_NB) != 0;
+        if (device >= 0) {
+            close(device);
+        }
+        if (held) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const sb::run_output run =
+        run_scan({b.tuner("--device=" + devices + "/video0"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video1"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video2"), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+    EXPECT_NE(run.err.find("\"message\":\"Cannot open tuner device: " + devices + "/video0\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER)),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: "),
+              std::string::npos)
+        << run.err;
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_status_2) {
+    broadcast b;
+    put_broadcast(b);
+    // The terrestrial tuner says why on its standard error; the satellite one works.
+    const std::string script = sb::temp_file({}, "busy.sh");
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        std::fputs("echo 'Cannot open tuner device: /dev/pt3video2' >&2; exit 1\n", file);
+        std::fclose(file);
+    }
+    const sb::run_output run =
+        run_scan({"--tuner=sh " + script + " {channel}", "--tuner-types=GR", b.tuner(),
+                  "--tuner-types=BS,CS", "--terrestrial=25-27", "--satellite", "--log=json"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "25"), "no_signal");
+    EXPECT_EQ(lines.at("25")["exit_status"], 1);
+    EXPECT_EQ(lines.at("25")["ended_by"], "command");
+    EXPECT_EQ(lines.at("25")["message"], "Cannot open tuner device: /dev/pt3video2");
+    EXPECT_EQ(state_of(lines, "BS15_0"), "found");
+    EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
+    EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
+    EXPECT_NE(run.err.find("nor did any other tuner of its types"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2"),
+              std::string::npos)
+        << run.err;
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, tuners_that_cannot_start_for_lack_of_descriptors_hand_their_channels_on) {
+    broadcast b;
+    put_broadcast(b);
+    // A hundred tuners and twelve descriptors: most starts fail; none may cost a network.
+    std::string command = "ulimit -n 12 && exec " + std::string(SATSI_SCAN_BINARY);
+    for (int tuner = 0; tuner < 100; ++tuner) {
+        command += " '" + b.tuner() + "'";
+    }
+    command += " --terrestrial=24-28 --satellite -f json -q";
+    const sb::run_output run = sb::run_program("/bin/sh", {"-c", command});
+    if (run.status == 0) {
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast) << run.err;
+    } else {
+        // A scan that lost channels says so and never ends 0.
+        EXPECT_EQ(run.status, 2) << run.err;
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_hold_the_scan) {
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
     b.put_text("26.escape", "");
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=60",
                                          "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::map<std::string, json> lines = log_lines(run.err);
     EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    // Ended by its silence, not held to its timeout by the pipe the escaped process keeps.
+    EXPECT_LT(lines.at("26")["seconds"].get<double>(), 30) << run.err;
     EXPECT_EQ(state_of(lines, "27"), "no_signal");
     // The escaped process is the one the scan could not end: the test ends it by its id.
     const std::vector<pid_t> pids = b.tuner_pids();
@@ -478,6 +603,28 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
     }
 }
 
+TEST(scan, a_tuner_command_dies_with_a_scan_that_is_killed_outright) {
+    broadcast b;
+    b.put_text("25.silent", "ignore-term"); // would hold its device for as long as it lives
+    const std::string dir = sb::temp_directory();
+    const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
+                                         {b.tuner(), "--terrestrial=25", "--no-signal-timeout=600"},
+                                         dir + "/out", dir + "/err");
+    ASSERT_GT(scan, 0);
+    while (b.tuner_pids().empty() && waitpid(scan, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(b.tuner_pids().size(), 1u);
+    const pid_t tuner = b.tuner_pids().front();
+    kill(scan, SIGKILL);
+    ASSERT_EQ(waitpid(scan, nullptr, 0), scan);
+    // The parent-death signal is the system's to deliver: waited for, generously.
+    for (int wait = 0; wait < 1000 && kill(tuner, 0) == 0 && !zombie(tuner); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     // A cable network on a channel: the lists for people and programs have it, the tuner
     // server's channel list, of GR, BS and CS only, has nothing.
@@ -514,7 +661,10 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         close(terminal);
         close(master);
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
-        const std::string none = "satsi-scan: 26      no signal (exit status 1), ";
+        // What the tuner said last on its standard error comes with the outcome.
+        const std::string none =
+            "satsi-scan: 26      no signal (exit status 1): tuner said \"Cannot tune to the "
+            "specified channel: /dev/fake0\", ";
         EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
@@ -767,4 +917,31 @@ TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_
     for (const broadcast* tuned : {&b, &cut}) {
         expect_no_tuner_left(*tuned);
     }
+}
+
+TEST(scan, a_file_of_the_folder_that_cannot_be_written_leaves_every_file_as_it_was) {
+    const std::string dir = sb::temp_directory();
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    ASSERT_EQ(run_scan({first.tuner(), "--terrestrial=25-26", "-d", dir, "-q"}).status, 0);
+    const std::string listing = sb::read_file(dir + "/channels.json");
+    // The last file of the folder is in the way: a directory of its name.
+    std::filesystem::remove(dir + "/dvbv5-channels.conf");
+    std::filesystem::create_directory(dir + "/dvbv5-channels.conf");
+    broadcast second;
+    second.put("26.ts", ss::terrestrial(26, network_b, "Station B", 3));
+    const sb::run_output failed =
+        run_scan({second.tuner(), "--terrestrial=25-26", "-d", dir, "-q"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "satsi-scan: " + dir + "/dvbv5-channels.conf: it is a directory\n");
+    // None of the files written before it was put in place, and none is left beside them.
+    EXPECT_EQ(sb::read_file(dir + "/channels.json"), listing);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 7u + 2); // the seven lists and the two tuners files
+    expect_no_tuner_left(first);
+    expect_no_tuner_left(second);
 }
