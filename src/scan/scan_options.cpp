@@ -97,10 +97,7 @@ const cli_row<scan_options> tuner_rows[] = {
       "list the tuner devices, their types, whether\n"
       "they are free and a recorder's command; without\n"
       "--tuner, the free ones are the scan's"},
-     [](scan_options& options, const char*) {
-         options.list_tuners = true;
-         return true;
-     },
+     cli_flag<&scan_options::list_tuners>,
      nullptr},
     {{"device-dir", '\0', cli_argument::required, "DIR",
       "look for tuner devices in DIR (default /dev)"},
@@ -109,10 +106,7 @@ const cli_row<scan_options> tuner_rows[] = {
     {{"list-dvbv5-channels", '\0', cli_argument::none, nullptr,
       "print the dvbv5-zap channel file of every\n"
       "channel the scan tunes"},
-     [](scan_options& options, const char*) {
-         options.list_dvbv5_plan = true;
-         return true;
-     },
+     cli_flag<&scan_options::list_dvbv5_plan>,
      nullptr},
     {{"terrestrial", '\0', cli_argument::optional, "LIST",
       "scan the terrestrial channels of LIST (default\n"
