@@ -1,6 +1,7 @@
 #include "channels/mirakc_listing.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "channels/output_escapes.h"
@@ -17,6 +18,16 @@ std::string flow_list(const std::vector<int32_t>& ids) {
     return out + "]";
 }
 
+// The extra arguments of a BS channel: its transport stream by id, as recisdb's --tsid takes
+// it, so that a tuner passing them reaches the stream even after the broadcasters renumber the
+// slots of a transponder; other kinds carry one stream per channel and need none.
+std::string extra_args(const tuner_channel& channel) {
+    if (std::string_view(channel.type) != "BS") {
+        return "";
+    }
+    return "    extra-args: \"--tsid " + std::to_string(channel.transport_stream_id) + "\"\n";
+}
+
 } // namespace
 
 bool mirakc_listing_print(const catalog& listed, const channels_print_options& options, FILE* out) {
@@ -29,10 +40,10 @@ bool mirakc_listing_print(const catalog& listed, const channels_print_options& o
     for (const tuner_channel& channel : channels) {
         std::fprintf(
             out,
-            "  - name: %s\n    type: %s\n    channel: %s\n    services: %s\n"
+            "  - name: %s\n    type: %s\n    channel: %s\n%s    services: %s\n"
             "    excluded-services: []\n    disabled: false\n",
             yaml_double_quoted(channel.name).c_str(), channel.type,
-            yaml_double_quoted(channel.channel).c_str(),
+            yaml_double_quoted(channel.channel).c_str(), extra_args(channel).c_str(),
             flow_list(options.per_service ? channel.service_ids : std::vector<int32_t>{}).c_str());
     }
     return true;

@@ -87,7 +87,8 @@ std::vector<tuner_channel> tuner_channels(const catalog& listed,
             places.try_emplace({stream.type, stream.channel}, channels.size());
         if (added) {
             channels.push_back({stream.type, stream.channel,
-                                channel_name(*stream.network, *stream.ts, stream.channel), chosen});
+                                channel_name(*stream.network, *stream.ts, stream.channel), chosen,
+                                stream.ts->transport_stream_id});
             continue;
         }
         std::vector<int32_t>& ids = channels[place->second].service_ids;

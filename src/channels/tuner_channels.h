@@ -16,6 +16,7 @@ struct tuner_channel {
     std::string channel; // the channel id in the chosen style
     std::string name;    // terrestrial: the TS name, else the network name; else the channel id
     std::vector<int32_t> service_ids; // chosen services, by service_id
+    int32_t transport_stream_id;      // of the first stream on the channel
 };
 
 // A transport stream that a tuner server tunes: its network, its tuner type and channel id.

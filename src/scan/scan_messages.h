@@ -11,9 +11,18 @@
 
 inline constexpr char scan_program_name[] = "satsi-scan";
 
-// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages).
-inline constexpr char scan_message_no_tuner[] = "no tuner: give at least one --tuner=COMMAND";
+// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages): a tuner that a
+// server's tuners file cannot carry (its name, the server, why); an argument that is no option.
+inline constexpr char scan_message_tuner_unwritable[] = "tuner %s cannot be written for %s: %s";
 inline constexpr char scan_message_unexpected_operand[] = "unexpected argument %s";
+
+// The tuners found when no --tuner is given: none to scan with in the device folder; those
+// scanned with (how many, the folder, each device and its types); each device left out, and why.
+inline constexpr char scan_message_no_tuner[] =
+    "no --tuner given, and no free tuner with a recorder in %s (see --list-tuners)";
+inline constexpr char scan_message_tuners_found[] =
+    "no --tuner given: scanning with %zu tuner%s found in %s: %s";
+inline constexpr char scan_message_tuner_left_out[] = "%s left out: %s";
 
 // Before the scan.
 inline constexpr char scan_message_untuned_type[] =
@@ -85,7 +94,10 @@ inline constexpr char scan_message_output_error[] = "standard output: %s";
 // Every format above, whole messages and the pieces that fill them; with cli_usage_messages,
 // every line the program writes.
 inline constexpr const char* scan_messages[] = {
+    scan_message_tuner_unwritable,
     scan_message_no_tuner,
+    scan_message_tuners_found,
+    scan_message_tuner_left_out,
     scan_message_unexpected_operand,
     scan_message_untuned_type,
     scan_message_channel,

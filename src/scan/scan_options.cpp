@@ -8,6 +8,7 @@
 
 #include "cli/quoted_name.h"
 #include "scan/scan_messages.h"
+#include "scan/tuners_files.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ bool apply_log(scan_options& options, const char* value) {
     return std::string_view(value) == "json";
 }
 
+bool apply_device_dir(scan_options& options, const char* value) {
+    options.device_dir = value;
+    return !options.device_dir.empty();
+}
+
 // The options of satsi-scan before the list options in --help: the tuners and what to scan.
 const cli_row<scan_options> tuner_rows[] = {
     {{"tuner", '\0', cli_argument::required, "COMMAND",
@@ -87,6 +93,21 @@ const cli_row<scan_options> tuner_rows[] = {
       "BS, CS, separated by commas)"},
      apply_tuner_types,
      "GR, BS or CS, separated by commas, behind the --tuner it is for"},
+    {{"list-tuners", '\0', cli_argument::none, nullptr,
+      "list the tuner devices, their types, whether\n"
+      "they are free and a recorder's command; without\n"
+      "--tuner, the free ones are the scan's"},
+     cli_flag<&scan_options::list_tuners>,
+     nullptr},
+    {{"device-dir", '\0', cli_argument::required, "DIR",
+      "look for tuner devices in DIR (default /dev)"},
+     apply_device_dir,
+     "a directory"},
+    {{"list-dvbv5-channels", '\0', cli_argument::none, nullptr,
+      "print the dvbv5-zap channel file of every\n"
+      "channel the scan tunes"},
+     cli_flag<&scan_options::list_dvbv5_plan>,
+     nullptr},
     {{"terrestrial", '\0', cli_argument::optional, "LIST",
       "scan the terrestrial channels of LIST (default\n"
       "13-62; channels and ranges, e.g. 20-28,30)"},
@@ -133,7 +154,7 @@ const cli_row<scan_options> output_rows[] = {
 };
 
 void print_help(FILE* out) {
-    std::fputs("Usage: satsi-scan [OPTION]... --tuner=COMMAND [--tuner=COMMAND]...\n"
+    std::fputs("Usage: satsi-scan [OPTION]... [--tuner=COMMAND]...\n"
                "Scan every receivable channel of Japanese digital broadcasting (terrestrial, BS,\n"
                "110\xC2\xB0 CS) through the user's own tuner commands and write the channel list.\n"
                "\n",
@@ -246,6 +267,10 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             std::fprintf(out, "%s %s\n", scan_program_name, SATSI_VERSION);
             return result;
         }
+        // A channel style given picks the recorder of the tuners found.
+        if (std::string_view(parser.found->name) == "channel-style") {
+            options.style_given = true;
+        }
         std::string error;
         if (!cli_rows_apply(tuners, parser, options, error) &&
             !cli_rows_apply(list_option_rows(), parser, options, error)) {
@@ -265,9 +290,13 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
                                                            quoted_word(argv[optind]).c_str()));
         return result;
     }
-    if (options.tuners.empty()) {
-        result.status = usage_error(err, scan_message_no_tuner);
-        return result;
+    // A tuners file that would run another command than the scan does is refused before the
+    // scan, not found out when the server tunes.
+    if (!options.output_dir.empty()) {
+        if (const std::string why = tuners_files_check(options.tuners); !why.empty()) {
+            result.status = usage_error(err, why);
+            return result;
+        }
     }
     if (!options.terrestrial && !options.satellite) {
         options.terrestrial = true;

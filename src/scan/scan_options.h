@@ -18,6 +18,10 @@ enum class scan_log { human, json };
 struct scan_tuner {
     std::vector<std::string> arguments;    // the template split on whitespace
     bool receives[3] = {true, true, true}; // by scan_tuner_type
+    std::string name = {}; // in the tuner servers' files; empty for one made from the template
+    // The command the tuner servers run, where it differs from the scan's (a channel file of
+    // the scan's own); empty for the same.
+    std::vector<std::string> server_arguments = {};
 };
 
 // satsi-scan's command line: the list options, as satsi-channels takes them, and its own.
@@ -32,6 +36,10 @@ struct scan_options : list_options {
     std::string output_dir;  // -d: every format written there; empty for none
     bool quiet = false;
     scan_log log = scan_log::human;
+    bool style_given = false;        // --channel-style was given
+    bool list_tuners = false;        // --list-tuners: what was found, and no scan
+    bool list_dvbv5_plan = false;    // --list-dvbv5-channels: the channel file, and no scan
+    std::string device_dir = "/dev"; // --device-dir: where the tuners are looked for
 };
 
 // What the command line asks for: a run with options, or an exit with status.

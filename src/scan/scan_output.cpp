@@ -1,6 +1,7 @@
 #include "scan/scan_output.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "scan/scan_folder.h"
 #include "scan/scan_messages.h"
 #include "scan/scan_run.h"
+#include "scan/tuners_files.h"
 
 namespace {
 
@@ -98,8 +100,24 @@ std::optional<scan_changes> changes_since(const std::string& directory, const ca
         *before, listed_channels_of(listed_in(listed, options, json_format), options.style));
 }
 
-// The files of the folder: every format of the table under its file name. A file of another
-// kind is one more element, with its printer.
+// The mirakc listing of what the scan found, as its file in the folder has it; empty when it
+// lists no channel.
+std::string mirakc_channels(const catalog& listed, const list_options& options) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) {
+        return "";
+    }
+    const bool any = print_format(listed, options, *output_format_find("mirakc"), {}, memory);
+    std::fclose(memory);
+    std::string text(bytes, size);
+    std::free(bytes);
+    return any ? text : "";
+}
+
+// The files of the folder: every format of the table under its file name, then the tuner
+// servers' tuners files, whose channels are those of the mirakc listing beside them.
 std::vector<folder_file> folder_files(const catalog& listed, const scan_options& options,
                                       const json& members) {
     std::vector<folder_file> files;
@@ -107,6 +125,13 @@ std::vector<folder_file> folder_files(const catalog& listed, const scan_options&
         files.push_back({format.file_name, [&listed, &options, &format, &members](FILE* out) {
                              return print_format(listed, options, format, members, out);
                          }});
+    }
+    if (const std::string channels = mirakc_channels(listed, options); !channels.empty()) {
+        for (server_file& file : tuners_files(channels, options.tuners)) {
+            files.push_back({file.file_name, [text = std::move(file.text)](FILE* out) {
+                                 return std::fputs(text.c_str(), out) >= 0;
+                             }});
+        }
     }
     return files;
 }

@@ -15,6 +15,7 @@
 #include "scan/scan_report.h"
 #include "scan/scan_scheduler.h"
 #include "scan/scan_search.h"
+#include "scan/tuner_setup.h"
 
 namespace {
 
@@ -128,11 +129,16 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
 }
 
 int scan_main(int argc, char** argv) {
-    const scan_command_line line = scan_options_parse(argc, argv, stdout, stderr);
+    scan_command_line line = scan_options_parse(argc, argv, stdout, stderr);
     if (!line.run) {
         return line.status;
     }
+    const tuner_setup setup = tuner_setup_prepare(line.options, stdout, stderr);
+    if (!setup.run) {
+        return setup.status;
+    }
     const int status = scan_run(line.options, stdout, stderr);
+    tuner_setup_finish(setup);
     if (std::fflush(stdout) != 0) {
         if (errno != EPIPE) {
             std::fprintf(stderr, "%s: standard output: %s\n", program_name, std::strerror(errno));

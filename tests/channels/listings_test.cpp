@@ -460,14 +460,24 @@ TEST(mirakc_listing, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
         ASSERT_TRUE(channels.IsSequence()) << text;
         ASSERT_EQ(channels.size(), c.services.size()) << text;
         const char* channel_ids[] = {"BS01_0", "BS01_1", "CS2", "27"};
+        const int32_t tsids[] = {16400, 16401, 0, 0};
         for (size_t index = 0; index < channels.size(); ++index) {
             const YAML::Node& entry = channels[index];
             std::vector<std::string> keys;
             for (const auto& key : entry) {
                 keys.push_back(key.first.as<std::string>());
             }
-            EXPECT_EQ(keys, (std::vector<std::string>{"name", "type", "channel", "services",
-                                                      "excluded-services", "disabled"}));
+            // BS is tuned by transport stream id where the tuner takes one (recisdb's
+            // --tsid): a renumbering of the transponder's slots then changes nothing.
+            const bool bs = entry["type"].as<std::string>() == "BS";
+            std::vector<std::string> expected_keys = {
+                "name", "type", "channel", "services", "excluded-services", "disabled"};
+            if (bs) {
+                expected_keys.insert(expected_keys.begin() + 3, "extra-args");
+                EXPECT_EQ(entry["extra-args"].as<std::string>(),
+                          "--tsid " + std::to_string(tsids[index]));
+            }
+            EXPECT_EQ(keys, expected_keys);
             EXPECT_EQ(entry["channel"].as<std::string>(), channel_ids[index]);
             EXPECT_EQ(entry["channel"].Tag(), "!");
             ASSERT_TRUE(entry["services"].IsSequence());

@@ -496,9 +496,14 @@ TEST(sample_listings, mirakurun_and_mirakc_lists_hold_the_channels_of_the_per_se
             ASSERT_EQ(channels.size(), per_channel.size());
             for (size_t index = 0; index < channels.size(); ++index) {
                 const YAML::Node& entry = channels[index];
-                EXPECT_EQ(keys_of(entry),
-                          (std::vector<std::string>{"name", "type", "channel", "services",
-                                                    "excluded-services", "disabled"}));
+                // Only BS entries name their stream, by the id recisdb's --tsid takes.
+                std::vector<std::string> keys = {
+                    "name", "type", "channel", "services", "excluded-services", "disabled"};
+                if (entry["type"].as<std::string>() == "BS") {
+                    keys.insert(keys.begin() + 3, "extra-args");
+                    EXPECT_EQ(entry["extra-args"].as<std::string>().rfind("--tsid ", 0), 0u);
+                }
+                EXPECT_EQ(keys_of(entry), keys);
                 EXPECT_EQ(entry["name"].as<std::string>(),
                           per_channel[index]["name"].as<std::string>());
                 const std::pair<std::string, std::string> channel{

@@ -562,10 +562,15 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     const YAML::Node channels = YAML::LoadFile(out + "/channels.yml");
     ASSERT_TRUE(channels.IsSequence());
     EXPECT_GT(channels.size(), 0u);
+    // Beside the lists, the servers' tuners files: mirakc's config holds the same channels.
+    const std::string mirakc_config = sb::read_file(out + "/mirakc-config.yml");
+    EXPECT_EQ(mirakc_config.rfind(sb::read_file(out + "/mirakc-channels.yml"), 0), 0u);
+    EXPECT_EQ(YAML::Load(mirakc_config)["tuners"].size(), 1u);
+    EXPECT_EQ(YAML::LoadFile(out + "/tuners.yml").size(), 1u);
     // Only the final files, no temporary one beside them.
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
                                                 std::filesystem::directory_iterator())),
-              files.size());
+              files.size() + 2);
 
     // A scan that finds nothing leaves a configuration as it was.
     const std::string before = sb::read_file(out + "/channels.json");
@@ -704,7 +709,6 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         std::string message; // worded as satsi-channels words its usage errors
     };
     const case_t usage[] = {
-        {{}, "no tuner: give at least one --tuner=COMMAND"},
         {{"--terrestrial=12", b.tuner()},
          "invalid value '12' for --terrestrial (channels 13 to 62 and ranges, separated by "
          "commas)"},
@@ -735,6 +739,11 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         // A command that is not told the channel tunes one channel whatever is asked.
         {{"--tuner=recpt1 --b25 27 - -"},
          "invalid value 'recpt1 --b25 27 - -' for --tuner (a command with {channel} in it)"},
+        // A tuner that Mirakurun would run otherwise than the scan, with a folder to write.
+        {{"--tuner=rec --kind={type} {channel}", "-d", sb::temp_directory()},
+         "tuner tuner1 cannot be written for Mirakurun: {type} in a tuner of several types: "
+         "Mirakurun 3 has no placeholder for the type (give the tuner one type with "
+         "--tuner-types)"},
     };
     for (const case_t& c : usage) {
         const sb::run_output run = run_scan(c.args);
@@ -954,7 +963,7 @@ TEST(scan, a_file_of_the_folder_that_cannot_be_written_leaves_every_file_as_it_w
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
         ++entries;
     }
-    EXPECT_EQ(entries, 7u);
+    EXPECT_EQ(entries, 7u + 2); // the seven lists and the two tuners files
     expect_no_tuner_left(first);
     expect_no_tuner_left(second);
 }

@@ -49,12 +49,17 @@ void pad(sb::stream& out, int packets, int errors) {
 
 } // namespace
 
-sb::bytes terrestrial(int channel, int network_id, const std::string& name, int services,
-                      int errors) {
+std::vector<int> terrestrial_service_ids(int network_id, int services) {
     std::vector<int> service_ids;
     for (int k = 0; k < services; ++k) {
         service_ids.push_back(network_id * 8 + k);
     }
+    return service_ids;
+}
+
+sb::bytes terrestrial(int channel, int network_id, const std::string& name, int services,
+                      int errors) {
+    const std::vector<int> service_ids = terrestrial_service_ids(network_id, services);
     std::vector<sb::service_list_entry> list;
     for (const int service_id : service_ids) {
         list.push_back({service_id, 0x01});

@@ -22,6 +22,10 @@ struct satellite_stream {
 stream_builder::bytes terrestrial(int channel, int network_id, const std::string& name,
                                   int services, int errors = 0);
 
+// The service_ids of the services of a terrestrial station of network_id (as they are cut to
+// 16 bits).
+std::vector<int> terrestrial_service_ids(int network_id, int services);
+
 // The packets of the transport stream own of a satellite network: the NIT actual of every stream,
 // the SDT actual of own and the SDT other of each stream not in without_sdt.
 stream_builder::bytes satellite(int network_id, const std::string& name,
