@@ -216,7 +216,7 @@ void channels_options_print_help(FILE* out) {
                "                         brackets\n"
                "      --types=LIST       only these service types, separated by commas: numbers\n"
                "                         (1, 0xA1) or television (tv), radio, data, all\n"
-               "                         (default all; for tuner software's formats\n"
+               "                         (default all; for mirakurun, mirakc and dvbv5\n"
                "                         television,radio)\n"
                "      --free-only        only services that are not scrambled (free_CA_mode 0)\n"
                "      --network=ID       only network ID (decimal or 0x hexadecimal); repeatable\n"
