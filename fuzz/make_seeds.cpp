@@ -3,10 +3,11 @@
 // scan fuzzer (a few networks, split across packets, then damaged one way each), broadcast
 // names for the text fuzzer, the same streams with a terrestrial channel for the channels
 // fuzzer, once per output format, and their sections as table dumps for the catalogue fuzzer.
-// Regression inputs, run once through their target before it fuzzes: the hostile
-// constructions of support/hostile_tables.h, for the channels fuzzer as streams printed in
-// every format and for the catalogue fuzzer as table dumps, each large enough that a cost
-// growing faster than its size passes the target's time limit per input.
+// Regression inputs, run once through their targets before they fuzz: the hostile
+// constructions of support/hostile_tables.h, as streams for the channels fuzzer (printed in
+// every format), the scan and packet source fuzzers, and as table dumps for the catalogue
+// fuzzer, each large enough that a cost growing faster than its size passes the targets' time
+// limit per input.
 // Usage: satsi_fuzz_seeds SEED_DIR REGRESSION_DIR (each with scan, text, channels and catalog)
 #include <cstdint>
 #include <cstdio>
@@ -325,13 +326,19 @@ std::vector<sb::bytes> terrestrial_sections() {
     return out;
 }
 
-// The terrestrial channel as a stream: the NITs, then the SDT sections.
-sb::bytes terrestrial_channel() {
+// The terrestrial channel's sections in another order: the NIT other and the SDT's second
+// section before the NIT actual and the first.
+std::vector<sb::bytes> terrestrial_reordered() {
     const std::vector<sb::bytes> sections = terrestrial_sections();
+    return {sections[1], sections[3], sections[0], sections[2]};
+}
+
+// The sections as a stream, each on the PID of its table_id.
+sb::bytes terrestrial_channel(const std::vector<sb::bytes>& sections) {
     sb::stream out;
-    for (size_t index = 0; index < sections.size(); ++index) {
-        out.add_section(index < 2 ? network_information_pid : service_description_pid,
-                        sections[index]);
+    for (const sb::bytes& section : sections) {
+        const bool nit = section[0] == 0x40 || section[0] == 0x41;
+        out.add_section(nit ? network_information_pid : service_description_pid, section);
     }
     return out.data;
 }
@@ -347,10 +354,14 @@ std::vector<std::pair<std::string, sb::bytes>> channels_seeds() {
     }
     for (const uint8_t choice : {0x00, 0x07, 0x09}) {
         sb::bytes input{choice};
-        const sb::bytes channel = terrestrial_channel();
+        const sb::bytes channel = terrestrial_channel(terrestrial_sections());
         input.insert(input.end(), channel.begin(), channel.end());
         out.emplace_back("terrestrial_" + std::to_string(choice), input);
     }
+    sb::bytes reordered{0x01};
+    const sb::bytes channel = terrestrial_channel(terrestrial_reordered());
+    reordered.insert(reordered.end(), channel.begin(), channel.end());
+    out.emplace_back("terrestrial_reordered", reordered);
     return out;
 }
 
@@ -408,16 +419,30 @@ int main(int argc, char** argv) {
     written = write_seed(seeds + "/catalog", "crowded", network_dump(crowded_network())) && written;
     written =
         write_seed(seeds + "/catalog", "terrestrial", dump_of(terrestrial_sections())) && written;
-    // Each printer and the catalogue take a stream of 24 KiB of these in a fifth of the
-    // channels target's time limit per input, and a dump of up to 200 KiB in a sixth of the
-    // catalogue target's, under the sanitizers.
+    written =
+        write_seed(seeds + "/catalog", "terrestrial_reordered", dump_of(terrestrial_reordered())) &&
+        written;
+    // Under the sanitizers each takes well under a second, a small share of its target's time
+    // limit per input: a stream of 24 KiB printed in every format by the channels target, the
+    // same stream scanned by satsi and read by the packet source, a dump of up to 200 KiB
+    // gathered by the catalogue target.
     for (const hostile_tables::construction& made : hostile_tables::constructions()) {
         const std::string name = std::string("hostile_") + made.name;
+        const sb::bytes stream = hostile_tables::stream_of(made.make(24 << 10));
         // The channels fuzzer's first byte: bit 0 gathers the other networks.
         sb::bytes input{static_cast<uint8_t>(made.options[0] != '\0' ? 1 : 0), every_format};
-        const sb::bytes stream = hostile_tables::stream_of(made.make(24 << 10));
         input.insert(input.end(), stream.begin(), stream.end());
         written = write_seed(regressions + "/channels", name, input) && written;
+        // The first byte is the scan fuzzer's run mode (1 + byte % 5) and the packet source
+        // fuzzer's byte limit (61 bytes a unit, 0 for none): 0 scans in mode 1 and reads the
+        // whole stream, 3 scans in mode 4 (the NIT, then the SDTs) and reads 183 bytes.
+        for (const int first : {0, 3}) {
+            sb::bytes scanned{static_cast<uint8_t>(first)};
+            scanned.insert(scanned.end(), stream.begin(), stream.end());
+            written = write_seed(regressions + "/scan", name + "." + std::to_string(first + 1),
+                                 scanned) &&
+                      written;
+        }
         // As large a dump as fits in 200 KiB, whatever share of the packets its sections fill.
         sb::bytes dump = hostile_tables::dump_of(made.make(16 << 10));
         for (long size = 32 << 10; size <= (16L << 20); size *= 2) {
