@@ -11,7 +11,7 @@
 #include "broadcast_pids.h"
 #include "discarding_sink.h"
 #include "psi/section_buffer.h"
-#include "text/arib_text.h"
+#include "text/arib_shift_jis.h"
 #include "ts/ts_reader.h"
 #include "worst_case_stream.h"
 
@@ -39,7 +39,7 @@ struct cyclic_input {
     size_t position;
 };
 
-// A read stream that never ends: the sample over and over, with the driver's 1 MiB buffer.
+// A read stream that never ends: the sample over and over, with satsi's 1 MiB buffer.
 FILE* open_cyclic_input(cyclic_input& input) {
     cookie_io_functions_t functions{};
     functions.read = [](void* cookie, char* buffer, size_t size) {
@@ -147,16 +147,17 @@ const std::vector<std::vector<uint8_t>>& names() {
     return all;
 }
 
-void print_arib_text_to_name(benchmark::State& state) {
+void arib_shift_jis_name(benchmark::State& state) {
     static FILE* const sink = discarding_sink_open();
     const std::vector<uint8_t>& name = names()[static_cast<size_t>(state.range(0))];
+    char out[arib_shift_jis_size_limit(255)];
     for (auto _ : state) {
-        print_arib_text_to(sink, name);
+        std::fwrite(out, 1, arib_shift_jis_convert(name, out), sink);
     }
     std::fflush(sink);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(name.size()));
 }
-BENCHMARK(print_arib_text_to_name)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(arib_shift_jis_name)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace
 

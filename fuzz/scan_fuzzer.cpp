@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "discarding_sink.h"
-#include "driver/run.h"
+#include "satsi/run.h"
 
 // The first byte picks the run mode (1 to 5), the rest is the file: every mode sees every stream.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

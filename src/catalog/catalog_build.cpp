@@ -9,6 +9,8 @@
 
 #include "catalog/catalog_descriptors.h"
 #include "catalog/catalog_values.h"
+#include "si/descriptors.h"
+#include "si/nit_section.h"
 #include "si/sdt_section.h"
 #include "si/si_values.h"
 
@@ -90,13 +92,11 @@ network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_op
         if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
             continue;
         }
-        descriptor found{};
-        while (!network.network_name &&
-               descriptor_loop_find(walk.network_descriptors, network_name_descriptor_tag, -1,
-                                    found)) {
-            if (const auto body = descriptor_loop_body(walk.network_descriptors, found)) {
-                network.network_name = catalog_text_convert(*body, options);
-            }
+        // The network name descriptor's body is the name.
+        std::span<const uint8_t> name;
+        if (!network.network_name && descriptor_loop_next_body(walk.network_descriptors,
+                                                               network_name_descriptor_tag, name)) {
+            network.network_name = catalog_text_convert(name, options);
         }
         nit_transport_stream entry{};
         while (nit_walk_next(walk, entry)) {
@@ -138,15 +138,10 @@ void read_sdt(const gathered_sub_table& sdt, const arib_utf8_options& options,
             service.free_CA_mode = entry.free_CA_mode;
             // The first service descriptor whose names lie in its body; unlike satsi's lines,
             // the catalogue takes no name from the bytes behind a descriptor.
-            descriptor header{};
+            std::span<const uint8_t> body;
             while (!service.service_descriptor &&
-                   descriptor_loop_find(entry.descriptors, service_descriptor_tag, -1, header)) {
-                const auto body = descriptor_loop_body(entry.descriptors, header);
-                if (!body) {
-                    continue;
-                }
-                if (const std::optional<service_descriptor> found =
-                        service_descriptor_read(*body)) {
+                   descriptor_loop_next_body(entry.descriptors, service_descriptor_tag, body)) {
+                if (const std::optional<service_descriptor> found = service_descriptor_read(body)) {
                     service.service_descriptor = catalog_service_descriptor{
                         found->service_type,
                         catalog_text_convert(found->provider_name, options),

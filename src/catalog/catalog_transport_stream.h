@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "catalog/cable_delivery_system.h"
 #include "catalog/catalog_service.h"
 #include "catalog/catalog_sub_table.h"
+#include "catalog/catalog_ts_information.h"
 #include "catalog/network_kind.h"
-#include "catalog/service_list_entry.h"
-#include "catalog/terrestrial_delivery_system.h"
-#include "catalog/ts_information.h"
-#include "si/nit_section.h"
+#include "si/cable_delivery_system.h"
+#include "si/satellite_delivery_system.h"
+#include "si/service_list_entry.h"
+#include "si/terrestrial_delivery_system.h"
 
 struct catalog_transport_stream {
     int32_t transport_stream_id;
@@ -25,7 +25,7 @@ struct catalog_transport_stream {
     std::optional<satellite_delivery_system> satellite_delivery_system_descriptor;
     std::optional<cable_delivery_system> cable_delivery_system_descriptor;
     std::optional<terrestrial_delivery_system> terrestrial_delivery_system_descriptor;
-    std::optional<ts_information> ts_information_descriptor;
+    std::optional<catalog_ts_information> ts_information_descriptor;
     // Every entry of the NIT entry's service list descriptors, as broadcast.
     std::vector<service_list_entry> service_list;
     // The services of the partial reception descriptor (tag 0xFB): a terrestrial stream's

@@ -59,19 +59,3 @@ int32_t uhf_channel(int32_t frequency) {
     const int32_t channel = uhf_first_channel + offset / uhf_spacing;
     return channel <= uhf_last_channel ? channel : -1;
 }
-
-int64_t terrestrial_frequency_khz(int32_t frequency) {
-    return (int64_t{frequency} * 1000 + 3) / 7;
-}
-
-int64_t cable_frequency_khz(int32_t frequency) {
-    return int64_t{frequency} / 10;
-}
-
-int64_t satellite_frequency_khz(int32_t frequency) {
-    return int64_t{frequency} * 10;
-}
-
-int64_t satellite_intermediate_frequency_khz(int32_t frequency) {
-    return (int64_t{frequency} - local_oscillator_frequency) * 10;
-}

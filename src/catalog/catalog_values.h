@@ -1,5 +1,5 @@
-// Values derived from a transport stream's NIT entry: the kind of its network, the channel id of
-// Japanese tuner software, and frequencies in kHz.
+// Values derived from a transport stream's NIT entry: the kind of its network and the channel id
+// of Japanese tuner software (its frequencies in kHz are in si/si_values.h).
 #pragma once
 
 #include <array>
@@ -39,16 +39,3 @@ std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id,
 // The UHF physical channel 13 to 62 whose centre frequency lies nearest frequency (units of 1/7
 // MHz, as the terrestrial delivery descriptor gives it); -1 when none lies within 3 MHz.
 int32_t uhf_channel(int32_t frequency);
-
-// A terrestrial frequency in units of 1/7 MHz, in kHz rounded to the nearest.
-int64_t terrestrial_frequency_khz(int32_t frequency);
-
-// A cable frequency in units of 100 Hz, in kHz rounded down.
-int64_t cable_frequency_khz(int32_t frequency);
-
-// A satellite frequency in units of 10 kHz, in kHz.
-int64_t satellite_frequency_khz(int32_t frequency);
-
-// The intermediate frequency in kHz of a satellite frequency in units of 10 kHz behind the usual
-// converter with a 10.678 GHz local oscillator.
-int64_t satellite_intermediate_frequency_khz(int32_t frequency);

@@ -15,6 +15,7 @@
 #include "channels/progress_line.h"
 #include "channels/quoted_name.h"
 #include "channels/table_packets.h"
+#include "output/output_stream.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
@@ -126,51 +127,18 @@ int report_source_error(FILE* err, const packet_source& source) {
     return channels_status_error;
 }
 
-// Writes size bytes of data to fd; false, errno telling why, when a write fails.
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t wrote = write(fd, data, size);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote < 0) {
-            return false;
-        }
-        data += wrote;
-        size -= static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-// The descriptor behind the listing's stream, and the error that ended its writing.
-struct listing_sink {
-    int fd = STDOUT_FILENO;
-    int error = 0; // errno of the first write that failed; then nothing more is written
-};
-
-// The stream's write function: all of size bytes, retried on EINTR, or -1 once a write failed.
-ssize_t listing_sink_write(void* cookie, const char* data, size_t size) {
-    listing_sink& sink = *static_cast<listing_sink*>(cookie);
-    if (sink.error == 0 && !write_all(sink.fd, data, size)) {
-        sink.error = errno;
-    }
-    return sink.error == 0 ? static_cast<ssize_t>(size) : -1;
-}
-
 // The buffer of the listing's stream, given so that opening it allocates nothing large.
 char listing_buffer[size_t{1} << 16];
 
 // Runs the command once its options are read: the listing is written to standard output as it
 // is made, through a stream whose failed write is kept, so that its errno is the one told.
 int channels_main_run(const channels_options& options) {
-    listing_sink sink;
-    const cookie_io_functions_t functions{nullptr, listing_sink_write, nullptr, nullptr};
-    FILE* out = fopencookie(&sink, "w", functions);
+    output_stream sink{STDOUT_FILENO, 0};
+    FILE* out = output_stream_open(sink, listing_buffer, output_buffering::whole_buffer);
     if (out == nullptr) {
         channels_message_put(stderr, message_out_of_memory);
         return channels_status_error;
     }
-    std::setvbuf(out, listing_buffer, _IOFBF, sizeof listing_buffer);
     int status = channels_run(options, out, stderr);
     std::fclose(out);
     if (sink.error != 0) {

@@ -246,7 +246,7 @@ json terrestrial_json(const terrestrial_delivery_system& delivery) {
     };
 }
 
-json ts_information_json(const ts_information& information) {
+json ts_information_json(const catalog_ts_information& information) {
     json out = {{"remote_control_key_id", information.remote_control_key_id}};
     put_text(out, "ts_name", &information.ts_name);
     json types = json::array();

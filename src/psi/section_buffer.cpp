@@ -18,9 +18,8 @@ constexpr int32_t packet_last_index = ts_packet_size - 1;
 // the table_id of the next section (ISO/IEC 13818-1, 2.4.4).
 constexpr uint8_t stuffing_byte = 0xFF;
 
-// Bytes of a section header: table_id, then the two bytes that hold section_length; the long
-// header (section_syntax_indicator 1) runs on to last_section_number (ISO/IEC 13818-1, 2.4.4.10).
-constexpr int32_t short_header_size = 3;
+// Bytes of the long section header (section_syntax_indicator 1), from table_id to
+// last_section_number (ISO/IEC 13818-1, 2.4.4.10).
 constexpr int32_t long_header_size = 8;
 
 // The run of a packet's bytes that the section gathers from: first index and byte count.
@@ -110,27 +109,29 @@ void section_buffer_read_header(section_buffer& buffer) {
     const int32_t stored = std::min(buffer.fill, section_buffer_capacity);
     const byte_view header{
         std::span<const uint8_t>(buffer.data).first(static_cast<size_t>(stored))};
-    buffer.table_id = -1;
-    buffer.section_syntax_indicator = -1;
-    buffer.section_length = -1;
-    if (byte_view_has(header, 0, short_header_size)) {
-        buffer.table_id = static_cast<int32_t>(byte_view_u8(header, 0));
-        buffer.section_syntax_indicator = static_cast<int32_t>(byte_view_u8(header, 1) >> 7);
-        buffer.section_length = static_cast<int32_t>(byte_view_u12(header, 1));
-    }
-    buffer.table_id_extension = -1;
-    buffer.version_number = -1;
-    buffer.current_next_indicator = -1;
-    buffer.section_number = -1;
-    buffer.last_section_number = -1;
-    if (buffer.section_syntax_indicator != 1 || !byte_view_has(header, 0, long_header_size)) {
-        return;
-    }
-    buffer.table_id_extension = static_cast<int32_t>(byte_view_u16(header, 3));
-    buffer.version_number = static_cast<int32_t>(byte_view_u8(header, 5) >> 1 & 0x1F);
-    buffer.current_next_indicator = static_cast<int32_t>(byte_view_u8(header, 5) & 1);
-    buffer.section_number = static_cast<int32_t>(byte_view_u8(header, 6));
-    buffer.last_section_number = static_cast<int32_t>(byte_view_u8(header, 7));
+    // Each group of fields is set only when all its bytes have been counted.
+    byte_cursor fields = byte_cursor_at(header, 0);
+    const uint32_t table_id = byte_cursor_bits(fields, 8);
+    const uint32_t section_syntax_indicator = byte_cursor_bits(fields, 1);
+    byte_cursor_bits(fields, 3); // '0' and reserved
+    const uint32_t section_length = byte_cursor_bits(fields, 12);
+    const bool short_header = !fields.error;
+    buffer.table_id = short_header ? static_cast<int32_t>(table_id) : -1;
+    buffer.section_syntax_indicator =
+        short_header ? static_cast<int32_t>(section_syntax_indicator) : -1;
+    buffer.section_length = short_header ? static_cast<int32_t>(section_length) : -1;
+    const uint32_t table_id_extension = byte_cursor_bits(fields, 16);
+    byte_cursor_bits(fields, 2); // reserved
+    const uint32_t version_number = byte_cursor_bits(fields, 5);
+    const uint32_t current_next_indicator = byte_cursor_bits(fields, 1);
+    const uint32_t section_number = byte_cursor_bits(fields, 8);
+    const uint32_t last_section_number = byte_cursor_bits(fields, 8);
+    const bool long_header = !fields.error && section_syntax_indicator == 1;
+    buffer.table_id_extension = long_header ? static_cast<int32_t>(table_id_extension) : -1;
+    buffer.version_number = long_header ? static_cast<int32_t>(version_number) : -1;
+    buffer.current_next_indicator = long_header ? static_cast<int32_t>(current_next_indicator) : -1;
+    buffer.section_number = long_header ? static_cast<int32_t>(section_number) : -1;
+    buffer.last_section_number = long_header ? static_cast<int32_t>(last_section_number) : -1;
 }
 
 // True when the whole section, section_length + 3 bytes, has been counted.
@@ -295,14 +296,4 @@ std::span<const uint8_t> section_buffer_section(const section_buffer& buffer) {
     const size_t size =
         std::min<size_t>(static_cast<size_t>(buffer.section_length) + 3, section_buffer_capacity);
     return std::span<const uint8_t>(buffer.data).first(size);
-}
-
-void section_buffer_hold(section_buffer& buffer, std::span<const uint8_t> section) {
-    section_buffer_init(buffer);
-    const std::span<const uint8_t> stored =
-        section.first(std::min(section.size(), buffer.data.size()));
-    std::copy(stored.begin(), stored.end(), buffer.data.begin());
-    buffer.fill = static_cast<int32_t>(stored.size());
-    section_buffer_read_header(buffer);
-    buffer.fill = section_buffer_idle_fill;
 }

@@ -1,7 +1,8 @@
 // Reassembly of the PSI sections of one PID from transport packet payloads
 // (ISO/IEC 13818-1, 2.4.4: pointer_field and section_length).
 //
-// The record's states, each with its predicate below; fill holds the byte count or a marker:
+// The record's states, each but idle with its predicate below; fill holds the byte count or a
+// marker:
 //
 //   state      fill  packed_section_start  meaning
 //   idle       -1    -1                    waits for a packet of its PID that starts a section
@@ -60,11 +61,6 @@ constexpr bool section_buffer_is_packed(const section_buffer& buffer) {
     return buffer.packed_section_start >= 0;
 }
 
-// True while no section is being gathered and none waits to be begun.
-constexpr bool section_buffer_is_idle(const section_buffer& buffer) {
-    return buffer.fill == section_buffer_idle_fill && !section_buffer_is_packed(buffer);
-}
-
 // True while a section is being gathered.
 constexpr bool section_buffer_is_gathering(const section_buffer& buffer) {
     return buffer.fill >= 0;
@@ -85,7 +81,8 @@ constexpr bool section_buffer_wants_any_packet(const section_buffer& buffer) {
 void section_buffer_init(section_buffer& buffer);
 
 // Offers a packet and its checks to the record of PID pid; returns 1 when a section has been
-// completed (call again with the same packet until it returns 0), else 0.
+// completed (call again with the same packet until it returns 0), else 0: the count of sections
+// the push completed, which a caller steps through as a "next" while it is 1.
 int32_t section_buffer_push_packet(int32_t pid, section_buffer& buffer, const ts_packet& packet,
                                    const ts_packet_checks& checks);
 
@@ -115,8 +112,3 @@ inline void section_buffer_take_sections(int32_t pid, section_buffer& buffer,
 // The completed section as gathered: its first section_length + 3 bytes, at most 4096; empty
 // when fewer than 3 bytes arrived.
 std::span<const uint8_t> section_buffer_section(const section_buffer& buffer);
-
-// Makes the record hold section as a push that has just completed it would: data from the
-// section's first byte (the rest zero), the header fields parsed, the record idle. For callers
-// that have a section's bytes from elsewhere.
-void section_buffer_hold(section_buffer& buffer, std::span<const uint8_t> section);

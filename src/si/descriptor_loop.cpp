@@ -42,3 +42,22 @@ std::optional<std::span<const uint8_t>> descriptor_loop_body(const descriptor_lo
     }
     return bytes;
 }
+
+std::span<const uint8_t> descriptor_loop_rest(const descriptor_loop& loop,
+                                              const descriptor& found) {
+    byte_cursor cursor = byte_cursor_at(loop.section, found.offset + 2);
+    return byte_cursor_bytes(cursor, byte_view_size(loop.section) - cursor.position);
+}
+
+bool descriptor_loop_next_body(descriptor_loop& loop, int32_t descriptor_tag,
+                               std::span<const uint8_t>& body) {
+    descriptor found{};
+    while (descriptor_loop_find(loop, descriptor_tag, -1, found)) {
+        if (const std::optional<std::span<const uint8_t>> bytes =
+                descriptor_loop_body(loop, found)) {
+            body = *bytes;
+            return true;
+        }
+    }
+    return false;
+}

@@ -33,6 +33,15 @@ bool descriptor_loop_next(descriptor_loop& loop, descriptor& found);
 std::optional<std::span<const uint8_t>> descriptor_loop_body(const descriptor_loop& loop,
                                                              const descriptor& found);
 
+// The bytes from found's body to the end of the section: for the readers that bound a
+// descriptor's fields by the section rather than by its descriptor_length.
+std::span<const uint8_t> descriptor_loop_rest(const descriptor_loop& loop, const descriptor& found);
+
+// Steps to the next descriptor with tag descriptor_tag whose body lies in the loop (cut at the
+// section's end), passing over the others; false at the end of the loop.
+bool descriptor_loop_next_body(descriptor_loop& loop, int32_t descriptor_tag,
+                               std::span<const uint8_t>& body);
+
 // Steps to the next descriptor with tag descriptor_tag whose length is above min_length,
 // passing over the others; false at the end of the loop.
 bool descriptor_loop_find(descriptor_loop& loop, int32_t descriptor_tag, int32_t min_length,

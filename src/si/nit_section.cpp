@@ -1,22 +1,7 @@
 #include "si/nit_section.h"
 
+#include "si/descriptors.h"
 #include "si/si_section.h"
-#include "si/si_values.h"
-
-satellite_delivery_system satellite_delivery_system_decode(std::span<const uint8_t, 11> body) {
-    const byte_view view{body};
-    const uint32_t polarisation_byte = byte_view_u8(view, 6);
-    const uint32_t symbol_rate_word = byte_view_u32(view, 7);
-    return satellite_delivery_system{
-        .frequency = bcd_value(byte_view_u32(view, 0), 8),
-        .orbital_position = bcd_value(byte_view_u16(view, 4), 4),
-        .west_east_flag = static_cast<int32_t>(polarisation_byte >> 7),
-        .polarisation = static_cast<int32_t>(polarisation_byte >> 5 & 3),
-        .modulation = static_cast<int32_t>(polarisation_byte & 0x1F),
-        .symbol_rate = bcd_value(symbol_rate_word >> 4, 7),
-        .FEC_inner = static_cast<int32_t>(symbol_rate_word & 0x0F),
-    };
-}
 
 bool nit_section_accepted(const section_buffer& buffer) {
     return buffer.table_id == network_information_table_id && si_section_current_first(buffer);
@@ -70,15 +55,12 @@ bool nit_transport_stream_next_delivery(nit_transport_stream& stream,
     descriptor found{};
     while (descriptor_loop_find(stream.descriptors, satellite_delivery_system_descriptor_tag,
                                 stub_length, found)) {
-        byte_cursor body = byte_cursor_at(stream.descriptors.section, found.offset + 2);
-        const std::span<const uint8_t> bytes =
-            byte_cursor_bytes(body, satellite_delivery_system_body_size);
-        if (body.error) {
-            continue; // its body would reach beyond the section: dropped without a line
+        // A body that would reach beyond the section is dropped without a line.
+        if (const std::optional<satellite_delivery_system> decoded =
+                satellite_delivery_system_read(descriptor_loop_rest(stream.descriptors, found))) {
+            delivery = *decoded;
+            return true;
         }
-        delivery =
-            satellite_delivery_system_decode(bytes.first<satellite_delivery_system_body_size>());
-        return true;
     }
     return false;
 }

@@ -7,21 +7,9 @@
 
 #include "psi/section_buffer.h"
 #include "si/descriptor_loop.h"
+#include "si/satellite_delivery_system.h"
 #include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
-
-inline constexpr int32_t satellite_delivery_system_body_size = 11;
-
-// The decoded fields of a satellite delivery system descriptor.
-struct satellite_delivery_system {
-    int32_t frequency;        // units of 10 kHz
-    int32_t orbital_position; // tenths of a degree
-    int32_t west_east_flag;
-    int32_t polarisation;
-    int32_t modulation;
-    int32_t symbol_rate; // units of 100 symbols per second
-    int32_t FEC_inner;
-};
 
 // A NIT section under walk: its network_id, its network descriptors, and the transport stream
 // loop, each loop cut at the section's end.
@@ -34,13 +22,10 @@ struct nit_walk {
 
 // One entry of the transport stream loop, with its descriptor loop still to be walked.
 struct nit_transport_stream {
-    int32_t transport_stream_id;
     int32_t original_network_id;
+    int32_t transport_stream_id;
     descriptor_loop descriptors;
 };
-
-// The fields of a satellite delivery system descriptor from the 11 bytes after its length byte.
-satellite_delivery_system satellite_delivery_system_decode(std::span<const uint8_t, 11> body);
 
 // True for a section that the transport stream table is filled from: NIT actual, long enough for
 // its fixed fields, current, and the first section of the table.

@@ -1,5 +1,6 @@
 #include "si/sdt_section.h"
 
+#include "si/descriptors.h"
 #include "si/si_section.h"
 
 bool sdt_section_accepted(const section_buffer& buffer) {
@@ -30,23 +31,28 @@ bool sdt_walk_start(sdt_walk& walk, byte_view section) {
 }
 
 bool sdt_walk_next(sdt_walk& walk, sdt_service& service) {
-    constexpr int64_t fixed_size = 5;
-    const byte_view fixed{byte_cursor_bytes(walk.services, fixed_size)};
-    if (walk.services.error) {
+    // The five fixed bytes lie in the section or the walk ends: the error sticks.
+    byte_cursor& fields = walk.services;
+    const uint32_t service_id = byte_cursor_bits(fields, 16);
+    byte_cursor_bits(fields, 3); // reserved_future_use
+    const uint32_t EIT_user_defined_flags = byte_cursor_bits(fields, 3);
+    const uint32_t EIT_schedule_flag = byte_cursor_bits(fields, 1);
+    const uint32_t EIT_present_following_flag = byte_cursor_bits(fields, 1);
+    const uint32_t running_status = byte_cursor_bits(fields, 3);
+    const uint32_t free_CA_mode = byte_cursor_bits(fields, 1);
+    const int64_t descriptors_loop_length = byte_cursor_bits(fields, 12);
+    if (fields.error) {
         return false;
     }
-    const uint32_t eit_flags = byte_view_u8(fixed, 2);
-    const uint32_t status = byte_view_u8(fixed, 3);
-    const int64_t descriptors_length = byte_view_u12(fixed, 3);
-    service.service_id = static_cast<int32_t>(byte_view_u16(fixed, 0));
-    service.EIT_user_defined_flags = static_cast<int32_t>(eit_flags >> 2 & 7);
-    service.EIT_schedule_flag = static_cast<int32_t>(eit_flags >> 1 & 1);
-    service.EIT_present_following_flag = static_cast<int32_t>(eit_flags & 1);
-    service.running_status = static_cast<int32_t>(status >> 5);
-    service.free_CA_mode = static_cast<int32_t>(status >> 4 & 1);
+    service.service_id = static_cast<int32_t>(service_id);
+    service.EIT_user_defined_flags = static_cast<int32_t>(EIT_user_defined_flags);
+    service.EIT_schedule_flag = static_cast<int32_t>(EIT_schedule_flag);
+    service.EIT_present_following_flag = static_cast<int32_t>(EIT_present_following_flag);
+    service.running_status = static_cast<int32_t>(running_status);
+    service.free_CA_mode = static_cast<int32_t>(free_CA_mode);
     service.descriptors =
-        descriptor_loop_at(walk.section, walk.services.position, descriptors_length);
-    byte_cursor_skip(walk.services, descriptors_length);
+        descriptor_loop_at(walk.section, fields.position, descriptors_loop_length);
+    byte_cursor_skip(fields, descriptors_loop_length);
     return true;
 }
 
@@ -57,18 +63,11 @@ bool sdt_service_next_descriptor(sdt_service& service, service_descriptor& found
     while (descriptor_loop_find(service.descriptors, service_descriptor_tag, stub_length, header)) {
         // The name lengths are taken as they stand, not against descriptor_length: only the
         // section bounds them, and a name that would cross its end drops the descriptor.
-        byte_cursor body = byte_cursor_at(service.descriptors.section, header.offset + 2);
-        const uint32_t service_type = byte_cursor_u8(body);
-        const std::span<const uint8_t> provider_name =
-            byte_cursor_bytes(body, byte_cursor_u8(body));
-        const std::span<const uint8_t> service_name = byte_cursor_bytes(body, byte_cursor_u8(body));
-        if (body.error) {
-            continue;
+        if (const std::optional<service_descriptor> decoded =
+                service_descriptor_read(descriptor_loop_rest(service.descriptors, header))) {
+            found = *decoded;
+            return true;
         }
-        found.service_type = static_cast<int32_t>(service_type);
-        found.provider_name = provider_name;
-        found.service_name = service_name;
-        return true;
     }
     return false;
 }

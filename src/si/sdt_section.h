@@ -7,6 +7,7 @@
 
 #include "psi/section_buffer.h"
 #include "si/descriptor_loop.h"
+#include "si/service_descriptor.h"
 #include "ts/broadcast_constants.h"
 #include "ts/byte_view.h"
 
@@ -19,8 +20,8 @@ constexpr bool sdt_table_id(int32_t table_id) {
 // An SDT section under walk: the transport stream it describes and its service loop.
 struct sdt_walk {
     byte_view section;
-    int32_t transport_stream_id; // the section's table_id_extension
     int32_t original_network_id;
+    int32_t transport_stream_id; // the section's table_id_extension
     // At the next service; its reads end with the section, so that a service that begins in the
     // loop's last bytes reads its fields from the CRC_32.
     byte_cursor services;
@@ -35,13 +36,6 @@ struct sdt_service {
     int32_t running_status;
     int32_t free_CA_mode;
     descriptor_loop descriptors;
-};
-
-// A service descriptor; both names lie inside the section, still in the ARIB 8-unit code.
-struct service_descriptor {
-    int32_t service_type;
-    std::span<const uint8_t> provider_name;
-    std::span<const uint8_t> service_name;
 };
 
 // True for a section whose services are printed: SDT actual or other, long enough for its fixed

@@ -1,20 +1,8 @@
-// The numbers that service information fields decode to and the tuning values derived from a
-// transport stream for the numeric lines.
+// The tuning values derived from a transport stream's ids and its delivery system descriptor:
+// its place on a transponder and its frequencies in kHz.
 #pragma once
 
 #include <cstdint>
-#include <limits>
-
-// The value of the low digit_count 4-bit BCD digits of field, the most significant first; a digit
-// above 9 enters with its value 10 to 15 rather than being rejected, as receivers read damaged
-// descriptors without a check.
-constexpr int32_t bcd_value(uint32_t field, int32_t digit_count) {
-    int32_t value = 0;
-    for (int32_t digit = digit_count - 1; digit >= 0; --digit) {
-        value = value * 10 + static_cast<int32_t>(field >> (4 * digit) & 0x0F);
-    }
-    return value;
-}
 
 // The transponder number, bits 8 to 4 of transport_stream_id, as BS and wide-band CS operation
 // assigns the ids.
@@ -27,18 +15,26 @@ constexpr int32_t relative_stream_number(int32_t transport_stream_id) {
     return transport_stream_id & 7;
 }
 
-// A frequency in units of 10 kHz, in kHz.
-constexpr int32_t frequency_khz(int32_t frequency) {
-    return frequency * 10;
-}
-
 // The local oscillator of the usual BS/CS converter, in units of 10 kHz (10.678 GHz).
 inline constexpr int32_t local_oscillator_frequency = 1067800;
 
-// The intermediate frequency in kHz behind a converter with a 10.678 GHz local oscillator.
-constexpr int32_t intermediate_frequency_khz(int32_t frequency) {
-    return (frequency - local_oscillator_frequency) * 10;
+// A satellite frequency in units of 10 kHz, in kHz.
+constexpr int64_t satellite_frequency_khz(int32_t frequency) {
+    return int64_t{frequency} * 10;
 }
 
-// Eight digits of 15 are the largest frequency a descriptor can carry: its derived values must fit.
-static_assert(frequency_khz(bcd_value(0xFFFFFFFF, 8)) < std::numeric_limits<int32_t>::max());
+// The intermediate frequency in kHz of a satellite frequency in units of 10 kHz behind the usual
+// converter with a 10.678 GHz local oscillator.
+constexpr int64_t satellite_intermediate_frequency_khz(int32_t frequency) {
+    return (int64_t{frequency} - local_oscillator_frequency) * 10;
+}
+
+// A terrestrial frequency in units of 1/7 MHz, in kHz rounded to the nearest.
+constexpr int64_t terrestrial_frequency_khz(int32_t frequency) {
+    return (int64_t{frequency} * 1000 + 3) / 7;
+}
+
+// A cable frequency in units of 100 Hz, in kHz rounded down.
+constexpr int64_t cable_frequency_khz(int32_t frequency) {
+    return int64_t{frequency} / 10;
+}

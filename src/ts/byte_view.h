@@ -51,6 +51,9 @@ struct byte_cursor {
     std::span<const uint8_t> bytes; // the run; offsets count from its first byte
     int64_t position = 0;           // offset of the next read
     bool error = false;
+    // Bits of the byte at position that bit-field reads have taken, 0 to 7; a byte read starts
+    // only on a whole byte.
+    int32_t bit = 0;
 };
 
 // A cursor at offset start over view, its reads ending where a run of length bytes from start
@@ -66,9 +69,11 @@ constexpr byte_cursor byte_cursor_at(byte_view view, int64_t start) {
     return byte_cursor{view.bytes, start, false};
 }
 
-// True when no read has failed and count more bytes lie in the cursor's run.
+// True when no read has failed, the cursor stands on a whole byte and count more bytes lie in
+// its run.
 constexpr bool byte_cursor_has(const byte_cursor& cursor, int64_t count) {
-    return !cursor.error && byte_view_has(byte_view{cursor.bytes}, cursor.position, count);
+    return !cursor.error && cursor.bit == 0 &&
+           byte_view_has(byte_view{cursor.bytes}, cursor.position, count);
 }
 
 // The next count bytes, the cursor moved behind them; no bytes, and the error set, when they do
@@ -97,6 +102,40 @@ constexpr uint32_t byte_cursor_uint(byte_cursor& cursor, int64_t count) {
         value = value << 8 | byte;
     }
     return value;
+}
+
+// The next count bits (1 to 32), most significant first, as ISO/IEC 13818-1 and ARIB STD-B10
+// lay out their fields; 0 with the error set when they do not all lie in the run.
+constexpr uint32_t byte_cursor_bits(byte_cursor& cursor, int32_t count) {
+    const int64_t first_bit = cursor.bit;
+    const int64_t byte_count = (first_bit + count + 7) / 8;
+    if (count < 1 || count > 32 || cursor.error ||
+        !byte_view_has(byte_view{cursor.bytes}, cursor.position, byte_count)) {
+        cursor.error = true;
+        return 0;
+    }
+    uint64_t window = 0; // at most five bytes: 7 bits taken and 32 to read
+    for (int64_t index = 0; index < byte_count; ++index) {
+        window = window << 8 | cursor.bytes[static_cast<size_t>(cursor.position + index)];
+    }
+    const int64_t below = byte_count * 8 - first_bit - count;
+    const uint64_t mask = (uint64_t{1} << count) - 1;
+    const int64_t taken = first_bit + count;
+    cursor.position += taken / 8;
+    cursor.bit = static_cast<int32_t>(taken % 8);
+    return static_cast<uint32_t>(window >> below & mask);
+}
+
+// The value of the next digit_count 4-bit BCD digits (1 to 8), the most significant first; a
+// digit above 9 enters with its value 10 to 15 rather than being refused, as receivers read
+// damaged descriptors without a check. 0 with the error set when the digits do not all lie in
+// the run.
+constexpr int32_t byte_cursor_bcd(byte_cursor& cursor, int32_t digit_count) {
+    int32_t value = 0;
+    for (int32_t digit = 0; digit < digit_count; ++digit) {
+        value = value * 10 + static_cast<int32_t>(byte_cursor_bits(cursor, 4));
+    }
+    return cursor.error ? 0 : value;
 }
 
 // The next byte.

@@ -62,7 +62,7 @@ TEST(catalog_samples, terrestrial_recording_with_its_delivery_and_ts_information
     EXPECT_EQ(stream.frequency_khz, 515143);
     EXPECT_EQ(stream.intermediate_frequency_khz, -1);
     ASSERT_TRUE(stream.ts_information_descriptor.has_value());
-    const ts_information& information = *stream.ts_information_descriptor;
+    const catalog_ts_information& information = *stream.ts_information_descriptor;
     EXPECT_EQ(information.remote_control_key_id, 9);
     expect_converted(information.ts_name, "ＴＯＫＹＯ　ＭＸ");
     ASSERT_EQ(information.transmission_types.size(), 2u);

@@ -73,14 +73,6 @@ TEST(catalog_values, uhf_channels_and_terrestrial_frequencies) {
     }
 }
 
-TEST(catalog_values, satellite_and_cable_frequencies) {
-    EXPECT_EQ(satellite_frequency_khz(1172748), 11727480);
-    EXPECT_EQ(satellite_intermediate_frequency_khz(1172748), 1049480);
-    EXPECT_EQ(satellite_intermediate_frequency_khz(1204600), 1368000);
-    EXPECT_EQ(cable_frequency_khz(4050000), 405000); // 405 MHz in units of 100 Hz
-    EXPECT_EQ(cable_frequency_khz(4050009), 405000);
-}
-
 TEST(catalog_values, model_records_start_empty) {
     const catalog empty{};
     EXPECT_FALSE(empty.complete);

@@ -98,7 +98,8 @@ catalog fixture() {
     catalog_transport_stream channel = stream_of(0x7FE8, 0x7FE8, network_kind::terrestrial, "27");
     channel.terrestrial_delivery_system_descriptor =
         terrestrial_delivery_system{0x123, 3, 2, {3900}};
-    channel.ts_information_descriptor = ts_information{5, text_of("ＸＸテレビ"), {{0x0F, {1024}}}};
+    channel.ts_information_descriptor =
+        catalog_ts_information{5, text_of("ＸＸテレビ"), {{0x0F, {1024}}}};
     channel.frequency_khz = 557143;
     channel.physical_channel = 27;
     channel.services = {service_of(1024, 0x01, hostile_name, "ＸＸ")};

@@ -123,6 +123,11 @@ class assembler {
     FILE* file_;
 };
 
+// True while no section is being gathered and none waits to be begun.
+bool section_buffer_is_idle(const section_buffer& buffer) {
+    return buffer.fill == section_buffer_idle_fill && !section_buffer_is_packed(buffer);
+}
+
 // The record's state by name; while gathering, the count of bytes gathered.
 std::string state_of(const section_buffer& buffer) {
     if (section_buffer_is_finished(buffer)) {

@@ -14,12 +14,6 @@ using si_fixture::joined;
 
 namespace {
 
-// The decoded fields in the order of the descriptor.
-std::array<int32_t, 7> fields_of(const satellite_delivery_system& d) {
-    return {d.frequency,  d.orbital_position, d.west_east_flag, d.polarisation,
-            d.modulation, d.symbol_rate,      d.FEC_inner};
-}
-
 // What the walk of a section yields: "nid N:", then " tsid/onid" per transport stream with
 // "[frequency,orbital_position,...]" per satellite delivery system descriptor and ";"; "rejected"
 // when the walk does not begin.
@@ -62,21 +56,6 @@ sb::bytes nit_of(std::span<const sb::nit_entry> entries, const sb::nit_loop_leng
 }
 
 } // namespace
-
-TEST(satellite_delivery_system, decodes_every_field_from_its_bits) {
-    sb::satellite_delivery delivery;
-    delivery.frequency = 12345678;
-    delivery.orbital_position = 1440;
-    delivery.west_east_flag = 0;
-    delivery.polarisation = 2;
-    delivery.modulation = 31;
-    delivery.symbol_rate = 9876543;
-    delivery.fec_inner = 15;
-    const sb::bytes descriptor = sb::satellite_delivery_descriptor(delivery);
-    const satellite_delivery_system d = satellite_delivery_system_decode(
-        std::span<const uint8_t>(descriptor).subspan(2).first<11>());
-    EXPECT_EQ(fields_of(d), (std::array<int32_t, 7>{12345678, 1440, 0, 2, 31, 9876543, 15}));
-}
 
 TEST(nit_section, is_accepted_only_as_current_section_0_of_the_nit_actual) {
     const sb::nit_entry entries[] = {{0x4010, 4, default_delivery}};

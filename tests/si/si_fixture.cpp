@@ -1,13 +1,12 @@
 #include "si_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "si/si_lines.h"
+#include "ts/broadcast_constants.h"
+#include "ts/ts_packet.h"
 
 namespace si_fixture {
 
@@ -77,8 +76,26 @@ std::vector<header_case> common_header_cases() {
 }
 
 section_buffer completed_section(const stream_builder::bytes& section) {
+    // Through the real assembler, stuffed behind; a section shorter than its section_length
+    // says is made up to it with zeros, so that the bytes behind the built ones read 0.
+    stream_builder::bytes whole = section;
+    if (whole.size() >= 3) {
+        const size_t announced = (size_t{whole[1] & 0x0Fu} << 8 | whole[2]) + 3;
+        whole.resize(std::max(whole.size(), announced), 0);
+    }
     section_buffer buffer;
-    section_buffer_hold(buffer, section);
+    section_buffer_init(buffer);
+    int counter = 0;
+    const std::vector<stream_builder::packet> packets = stream_builder::packetise(
+        network_information_pid, counter, std::span<const stream_builder::bytes>(&whole, 1));
+    uint64_t number = 0;
+    for (const stream_builder::packet& bytes : packets) {
+        const ts_packet packet = ts_packet_parse(bytes);
+        if (section_buffer_push(network_information_pid, buffer, packet, {0, 0, ++number}) == 1) {
+            return buffer;
+        }
+    }
+    ADD_FAILURE() << "the assembler completed no section of " << section.size() << " bytes";
     return buffer;
 }
 
@@ -90,67 +107,6 @@ satellite_delivery_system decoded(const stream_builder::satellite_delivery& deli
             .modulation = delivery.modulation,
             .symbol_rate = static_cast<int32_t>(delivery.symbol_rate),
             .FEC_inner = delivery.fec_inner};
-}
-
-std::string nit_text_line(int32_t network_id, int32_t transport_stream_id,
-                          int32_t original_network_id, const satellite_delivery_system& delivery) {
-    const nit_transport_stream stream{.transport_stream_id = transport_stream_id,
-                                      .original_network_id = original_network_id,
-                                      .descriptors = {}};
-    output_sink sink;
-    print_nit_text_line(sink.file(), network_id, stream, delivery);
-    return sink.text();
-}
-
-output_sink::output_sink() : file_(open_memstream(&data_, &size_)) {}
-
-output_sink::~output_sink() {
-    std::fclose(file_);
-    std::free(data_);
-}
-
-std::string output_sink::text() {
-    std::fflush(file_);
-    return std::string(data_, size_);
-}
-
-packet_feed::packet_feed(const stream_builder::bytes& data)
-    : data_(data.empty() ? stream_builder::bytes{0} : data),
-      file_(fmemopen(data_.data(), data_.size(), "rb")) {
-    ts_reader_init(reader_);
-}
-
-packet_feed::~packet_feed() {
-    std::fclose(file_);
-}
-
-bool packet_feed::next() {
-    return ts_reader_next(reader_, file_) >= ts_packet_size;
-}
-
-namespace {
-
-// satsi's run on its command line, program name aside, in this process.
-stream_builder::run_output run_satsi_in_process(const std::vector<std::string>& args) {
-    stream_builder::argument_vector command_line("satsi", args);
-    output_sink sink;
-    const run_outcome outcome = satsi_run(command_line.argc(), command_line.argv(), sink.file());
-    return {.out = sink.text(), .err = "", .status = satsi_exit_status(outcome)};
-}
-
-} // namespace
-
-stream_builder::run_output run_satsi(const stream_builder::stream& stream, int run_mode) {
-    return run_satsi_in_process({stream_builder::temp_file(stream.data), std::to_string(run_mode)});
-}
-
-stream_builder::run_output run_satsi_on_sample(const std::string& name, int run_mode) {
-    const std::string path = std::string(SATSI_SAMPLES_DIR) + "/" + name;
-    if (!std::filesystem::exists(path)) {
-        ADD_FAILURE() << "missing sample recording " << path;
-        return {};
-    }
-    return run_satsi_in_process({path, std::to_string(run_mode)});
 }
 
 } // namespace si_fixture

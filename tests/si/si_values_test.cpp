@@ -2,40 +2,74 @@
 
 #include <gtest/gtest.h>
 
-TEST(bcd_value, reads_digits_most_significant_first) {
-    struct case_t {
-        uint32_t field;
-        int32_t digit_count;
-        int32_t value;
-    };
-    const case_t cases[] = {
-        {0x01172748, 8, 1172748},
-        {0x1100, 4, 1100},
-        {0x0288600, 7, 288600},
-        {0x99999999, 8, 99999999},
-        {0x0117274A, 8, 1172750}, // a digit above 9 enters with its value
-        {0x0A, 2, 10},            // 0 and 10 read like 1 and 0
-        {0x10, 2, 10},
-        {0xFFFFFFFF, 8, 166666665},
-        {0xABCD1234, 4, 1234},    // only the low digits count
-        {0x98765432, 7, 8765432}, // an odd count stops inside a byte, as the symbol rate's does
-    };
-    for (const case_t& c : cases) {
-        EXPECT_EQ(bcd_value(c.field, c.digit_count), c.value) << std::hex << c.field;
-    }
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "si/descriptors.h"
+
+namespace {
+
+// The frequency field's eight BCD digits as they read in hexadecimal, with the decimal point
+// after digit point_after, as ARIB STD-B10 places it (GHz for satellite, MHz for cable).
+double bcd_decimal(uint32_t field, int point_after) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08X", field);
+    std::string text(digits);
+    text.insert(static_cast<size_t>(point_after), ".");
+    return std::strtod(text.c_str(), nullptr);
 }
 
-TEST(tuning_values, derive_from_transport_stream_id_and_frequency) {
+// A delivery descriptor body of 11 bytes whose frequency field is field, the rest zero.
+std::vector<uint8_t> body_with_frequency(uint32_t field) {
+    std::vector<uint8_t> body(11, 0);
+    for (int index = 0; index < 4; ++index) {
+        body[static_cast<size_t>(index)] = static_cast<uint8_t>(field >> (24 - 8 * index));
+    }
+    return body;
+}
+
+} // namespace
+
+TEST(tuning_values, derive_from_transport_stream_id) {
     EXPECT_EQ(transponder_number(0x4010), 1);
     EXPECT_EQ(relative_stream_number(0x4010), 0);
     EXPECT_EQ(transponder_number(0x40F2), 15);
     EXPECT_EQ(relative_stream_number(0x40F2), 2);
     EXPECT_EQ(transponder_number(0xFFFF), 31); // bits 8 to 4 only
     EXPECT_EQ(relative_stream_number(0xFFFF), 7);
-    EXPECT_EQ(frequency_khz(1172748), 11727480);
-    EXPECT_EQ(intermediate_frequency_khz(1172748), 1049480);
-    EXPECT_EQ(intermediate_frequency_khz(1067800), 0);
+}
+
+// Each frequency field decoded and converted to kHz against the field's digits read as a
+// decimal number by strtod, the decimal point where the standard places it.
+TEST(tuning_values, delivery_frequencies_in_khz_match_their_digits_read_as_decimals) {
+    for (const uint32_t field : {0x01172748u, 0x01204600u, 0x01067800u, 0x00000000u, 0x99999999u,
+                                 0x01000001u, 0x04050000u, 0x04050009u}) {
+        SCOPED_TRACE(std::to_string(field));
+        const std::optional<satellite_delivery_system> satellite =
+            satellite_delivery_system_read(body_with_frequency(field));
+        ASSERT_TRUE(satellite);
+        const long long ghz_khz = std::llround(bcd_decimal(field, 3) * 1e6);
+        EXPECT_EQ(satellite_frequency_khz(satellite->frequency), ghz_khz);
+        EXPECT_EQ(satellite_intermediate_frequency_khz(satellite->frequency), ghz_khz - 10678000);
+        const std::optional<cable_delivery_system> cable =
+            cable_delivery_system_read(body_with_frequency(field));
+        ASSERT_TRUE(cable);
+        // Cable's unit is 100 Hz: the kHz are rounded down.
+        EXPECT_EQ(cable_frequency_khz(cable->frequency),
+                  static_cast<long long>(std::floor(bcd_decimal(field, 4) * 1e3 + 1e-6)));
+    }
     // A transport stream without a satellite delivery system descriptor keeps -1.
-    EXPECT_EQ(frequency_khz(-1), -10);
-    EXPECT_EQ(intermediate_frequency_khz(-1), -10678010);
+    EXPECT_EQ(satellite_frequency_khz(-1), -10);
+    EXPECT_EQ(satellite_intermediate_frequency_khz(-1), -10678010);
+}
+
+TEST(tuning_values, terrestrial_frequencies_round_to_the_nearest_khz) {
+    // Units of 1/7 MHz: channel 13's centre 473 1/7 MHz, 27's 557 1/7 MHz, and the field's ends.
+    for (const int32_t frequency : {3312, 3312 + 14 * 42, 3313, 3314, 3315, 0, 1, 3, 4, 0xFFFF}) {
+        EXPECT_EQ(terrestrial_frequency_khz(frequency), std::llround(frequency * 1000.0 / 7.0))
+            << frequency;
+    }
 }

@@ -148,7 +148,7 @@ TEST(sample_catalogue, terrestrial_stations_alone_and_merged) {
                   (std::vector<int32_t>{centre_mhz * 7 + 1}));
 
         ASSERT_TRUE(stream.ts_information_descriptor.has_value());
-        const ts_information& information = *stream.ts_information_descriptor;
+        const catalog_ts_information& information = *stream.ts_information_descriptor;
         EXPECT_GE(information.remote_control_key_id, 1);
         EXPECT_LE(information.remote_control_key_id, 12);
         EXPECT_FALSE(information.ts_name.text.empty());
