@@ -1,7 +1,9 @@
 #include "scan/scan_read.h"
 
 #include <csignal>
+#include <unistd.h>
 
+#include "catalog/catalog_reading.h"
 #include "scan/tuner_process.h"
 #include "ts/broadcast_constants.h"
 #include "ts/packet_source.h"
@@ -21,18 +23,24 @@ packet_source_options tuner_source_options() {
 
 } // namespace
 
-void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
+void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::milliseconds grace,
                    std::chrono::milliseconds time_limit) {
     tuner_process process;
-    if (!tuner_process_start(process, job.command)) {
+    const bool started = tuner_process_start(process, job.command, reading.error_write_fd);
+    if (reading.error_write_fd >= 0) {
+        close(reading.error_write_fd);
+        reading.error_write_fd = -1;
+    }
+    if (!started) {
         job.spawn_error = process.spawn_error;
-        job.finished.store(true);
+        reading.finished.store(true);
         return;
     }
     {
-        const std::lock_guard<std::mutex> lock(job.mutex);
-        job.pid = process.pid;
-        if (job.cut != scan_cut::none) {
+        const std::lock_guard<std::mutex> lock(reading.mutex);
+        reading.pid = process.pid;
+        reading.output_fd = process.output_fd;
+        if (reading.cut != scan_cut::none) {
             kill(-process.pid, SIGTERM);
         }
     }
@@ -42,85 +50,87 @@ void scan_job_read(scan_job& job, std::chrono::milliseconds grace,
     packet_source_options options = checked;
     options.time_limit = time_limit;
     packet_source source;
-    catalog_gatherer& gatherer = *job.gatherer;
-    catalog_gatherer_begin_recording(gatherer, job.channel_id);
-    if (packet_source_attach(source, process.output_fd, job.channel_id, options)) {
-        while (!job.stop.load(std::memory_order_relaxed) && packet_source_next(source) > 0) {
+    // A source that could not be attached delivers nothing: the channel is read as an empty
+    // recording.
+    packet_source_attach(source, process.output_fd, job.channel_id, options);
+    // A satellite channel also completes what its network's earlier channels left open.
+    const catalog_reading_end end = catalog_gatherer_read(
+        *job.gatherer, source, job.channel_id, catalog_scope::gathered,
+        catalog_reading_packets::every_packet, [&](const packet_source& at) {
             // What the end of the input gives after a cut is not the channel's any more.
-            if (job.stop.load(std::memory_order_relaxed)) {
-                break;
+            if (reading.stop.load(std::memory_order_relaxed)) {
+                return catalog_look::stop;
             }
             ++job.packets;
-            job.bytes.store(source.bytes_read, std::memory_order_relaxed);
-            const ts_packet& packet = source.packet;
-            job.transport_errors +=
-                packet.transport_error_indicator + source.checks.continuity_error;
+            reading.bytes.store(at.bytes_read, std::memory_order_relaxed);
+            const ts_packet& packet = at.packet;
+            job.transport_errors += packet.transport_error_indicator + at.checks.continuity_error;
             if (packet.PID != network_information_pid && packet.PID != service_description_pid) {
-                continue;
+                return catalog_look::pass;
             }
             if (job.table_packets.size() >= scan_job_table_packet_limit) {
                 // No broadcast needs so many: the channel is given up as at its timeout (the
                 // stream did not stop), and the memory it holds stays bounded.
-                const std::lock_guard<std::mutex> lock(job.mutex);
-                if (job.cut == scan_cut::none) {
-                    job.cut = scan_cut::timeout;
+                const std::lock_guard<std::mutex> lock(reading.mutex);
+                if (reading.cut == scan_cut::none) {
+                    reading.cut = scan_cut::timeout;
                 }
-                break;
+                return catalog_look::stop;
             }
             scan_stored_packet stored;
             const auto bytes = ts_packet_bytes(packet);
             std::copy(bytes.begin(), bytes.end(), stored.bytes.begin());
-            stored.checks = source.checks;
+            stored.checks = at.checks;
             job.table_packets.push_back(stored);
-            // A satellite channel also completes what its network's earlier channels left open.
-            const bool recording_complete = catalog_gatherer_push(gatherer, packet, source.checks);
-            if (recording_complete || catalog_gatherer_complete(gatherer, false)) {
-                job.complete = true;
-                break;
-            }
-        }
-    }
-    job.bytes.store(source.bytes_read);
+            return catalog_look::offer;
+        });
+    job.complete = end == catalog_reading_end::complete;
+    reading.bytes.store(source.bytes_read);
+    job.bytes = source.bytes_read;
     job.packet_size = source.packet_size;
-    catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
-                                   source.bytes_read);
     {
         // From here on the scheduler leaves the command alone: this thread ends and reaps it.
-        const std::lock_guard<std::mutex> lock(job.mutex);
-        job.pid = -1;
+        const std::lock_guard<std::mutex> lock(reading.mutex);
+        reading.pid = -1;
+        reading.output_fd = -1;
     }
     const bool ended = source.end_reason == packet_source_end::end_of_input;
-    job.exit_status = tuner_process_end(process, grace, ended);
-    job.finished.store(true);
+    job.exit = tuner_process_end(process, grace, ended);
+    reading.finished.store(true);
 }
 
-void scan_job_cut(scan_job& job, scan_cut cut) {
-    const std::lock_guard<std::mutex> lock(job.mutex);
-    if (job.cut != scan_cut::none) {
+void scan_reading_cut(scan_reading& reading, scan_cut cut) {
+    const std::lock_guard<std::mutex> lock(reading.mutex);
+    if (reading.cut != scan_cut::none) {
         return;
     }
-    job.cut = cut;
-    job.stop.store(true);
-    if (job.pid > 0) {
-        kill(-job.pid, SIGTERM);
+    reading.cut = cut;
+    reading.stop.store(true);
+    if (reading.pid > 0) {
+        kill(-reading.pid, SIGTERM);
     }
 }
 
-void scan_job_kill(scan_job& job) {
-    const std::lock_guard<std::mutex> lock(job.mutex);
-    if (job.pid > 0) {
-        kill(-job.pid, SIGKILL);
+void scan_reading_kill(scan_reading& reading) {
+    const std::lock_guard<std::mutex> lock(reading.mutex);
+    if (reading.pid > 0) {
+        kill(-reading.pid, SIGKILL);
+    }
+    // The thread closes the socket only after clearing output_fd under the mutex: the number is
+    // still the socket's here.
+    if (reading.output_fd >= 0) {
+        tuner_process_shut_output(reading.output_fd);
     }
 }
 
-bool scan_job_end_left_behind(scan_job& job) {
-    const std::lock_guard<std::mutex> lock(job.mutex);
+bool scan_reading_end_left_behind(scan_reading& reading) {
+    const std::lock_guard<std::mutex> lock(reading.mutex);
     tuner_process command;
-    command.pid = job.pid;
+    command.pid = reading.pid;
     if (!tuner_process_exited(command)) {
         return false;
     }
     // The group's id is still the command's: the thread reaps it only after setting pid to -1.
-    kill(-job.pid, SIGTERM);
+    kill(-reading.pid, SIGTERM);
     return true;
 }

@@ -31,6 +31,10 @@ struct ts_reader {
     // Per PID: the last continuity_counter, -1 while none has been seen, or
     // ts_reader_unchecked_pid.
     std::array<int32_t, ts_pid_count> continuity_table;
+    // Per PID: 1 when its packets get the checks. A quarter of continuity_table's size, so that
+    // the loop that passes over the other PIDs' packets keeps its entries in the first-level
+    // cache beside the block reads' copies.
+    std::array<uint8_t, ts_pid_count> checked_pid;
     int32_t continuity_error;
     // Number of packets delivered so far: tells two packets apart that share a buffer address.
     uint64_t delivered_packets;
@@ -50,7 +54,9 @@ void ts_reader_init(ts_reader& reader);
 bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte
-// count; a result below 188 means the input has ended and no packet was delivered.
+// count, the current packet's included: satsi's scan loop is defined on that count. As a
+// stepper it reads as the others do: 188 or more delivered a packet (true), below 188 the input
+// has ended and none was delivered (false).
 int32_t ts_reader_next(ts_reader& reader, FILE* file);
 
 // As ts_reader_next, but delivers only packets of checked PIDs (see ts_reader_check_only): the

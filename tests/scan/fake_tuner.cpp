@@ -13,11 +13,19 @@
 //   DIR/CHANNEL.leave   served once, then the command exits 1 while a process it started, in
 //                       its process group, holds the stream open and writes nothing (its id
 //                       logged too): a tuner that gives up and leaves a helper behind
-//   none of them        no signal: the command exits 1 after --no-signal-delay seconds
+//   none of them        no signal: after --no-signal-delay seconds the command writes recpt1's
+//                       "Cannot tune to the specified channel: DEVICE" and exits 1, as recpt1
+//                       does when the driver gives up waiting for a lock
 // Options: --rate=BYTES (per second, default 4000000), --interval=SECONDS (default 0),
-// --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default
-// 0.05), --late (begin with the null packets, as a tuner that just missed the tables),
+// --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default:
+// the lock delay, or 0.05 without one), --late (begin with the null packets, as a tuner that
+// just missed the tables), --random-phase (begin at a random point of the pass and its null
+// packets, as a tuner tuned at any moment of the tables' repetition), --device=PATH (a device
+// file the command locks for as long as it runs: a second command on it writes recpt1's
+// "Cannot open tuner device: PATH" and exits 1 at once, as a busy device makes recpt1 do),
 // --pid-log=FILE (its process id appended, for the tests' check that none is left running),
+// --phase-log=FILE (the channel and the seconds from the start until a whole pass of its tables
+// has been written, or until it gave up without signal, appended: the benchmark's floor),
 // --only-TYPE=LIST (exit 3 at once unless TYPE is one of the comma-separated LIST: a test of
 // what {type} became), --type=TYPE with --TYPE-OPTION=VALUE (OPTION=VALUE for a channel of that
 // type only: one command that serves terrestrial and satellite channels at their own pace).
@@ -29,6 +37,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -43,10 +52,14 @@ struct fake_options {
     double rate = 4000000;
     double interval = 0;
     double lock_delay = 0;
-    double no_signal_delay = 0.05;
+    double no_signal_delay = -1; // -1: the lock delay, or 0.05 without one
     bool late = false;
+    bool random_phase = false;
+    std::string device = "/dev/fake0";
+    bool lock_device = false;
     bool wrong_type = false;
     std::string pid_log;
+    std::string phase_log;
     std::string dir;
     std::string channel;
 };
@@ -126,17 +139,37 @@ std::vector<std::string> arguments_of_type(int argc, char** argv) {
     return out;
 }
 
-// Appends the process id to --pid-log, when given.
-void log_pid(const fake_options& options) {
+// Appends pid to --pid-log, when given.
+void log_pid_of(const fake_options& options, pid_t pid) {
     if (options.pid_log.empty()) {
         return;
     }
     const int fd = open(options.pid_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd >= 0) {
-        const std::string line = std::to_string(getpid()) + "\n";
+        const std::string line = std::to_string(pid) + "\n";
         (void)!write(fd, line.data(), line.size());
         close(fd);
     }
+}
+
+// Appends the channel and seconds to --phase-log, when given.
+void log_phase(const fake_options& options, double seconds) {
+    if (options.phase_log.empty()) {
+        return;
+    }
+    const int fd = open(options.phase_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        char line[128];
+        const int size =
+            std::snprintf(line, sizeof line, "%s %.3f\n", options.channel.c_str(), seconds);
+        (void)!write(fd, line, static_cast<size_t>(size));
+        close(fd);
+    }
+}
+
+// Appends this process's id to --pid-log, when given.
+void log_pid(const fake_options& options) {
+    log_pid_of(options, getpid());
 }
 
 bool parse(int argc, char** argv, fake_options& options) {
@@ -162,6 +195,13 @@ bool parse(int argc, char** argv, fake_options& options) {
             options.wrong_type = list.find("," + type + ",") == std::string::npos;
         } else if (arg == "--late") {
             options.late = true;
+        } else if (const char* v7 = value("--phase-log")) {
+            options.phase_log = v7;
+        } else if (arg == "--random-phase") {
+            options.random_phase = true;
+        } else if (const char* v6 = value("--device")) {
+            options.device = v6;
+            options.lock_device = true;
         } else {
             rest.push_back(arg);
         }
@@ -186,6 +226,14 @@ int main(int argc, char** argv) {
     if (options.wrong_type) {
         return 3;
     }
+    // The lock goes with this process's open file: it lasts as long as the command runs.
+    if (options.lock_device) {
+        const int device = open(options.device.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (device < 0 || flock(device, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "Cannot open tuner device: %s\n", options.device.c_str());
+            return 1;
+        }
+    }
     const std::string base = options.dir + "/" + options.channel;
     if (file_exists(base + ".silent")) {
         if (sb::read_file(base + ".silent").rfind("ignore-term", 0) == 0) {
@@ -196,22 +244,35 @@ int main(int argc, char** argv) {
         }
     }
     if (file_exists(base + ".escape")) {
+        // The command exits only once the child has left its group and logged its id: a scan
+        // that ends the group at once must not end the child with it.
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return 1;
+        }
         const pid_t escaped = fork();
         if (escaped == 0) {
+            close(ready[0]);
             setsid();
             log_pid(options);
+            close(ready[1]);
             sleep_seconds(60);
             _exit(0);
+        }
+        close(ready[1]);
+        char byte = 0;
+        while (escaped > 0 && read(ready[0], &byte, 1) < 0 && errno == EINTR) {
         }
         return escaped > 0 ? 0 : 1;
     }
     if (file_exists(base + ".leave")) {
         const pid_t helper = fork();
         if (helper == 0) {
-            log_pid(options);
             sleep_seconds(60);
             _exit(0);
         }
+        // Logged here, not by the helper, which the scan may end before it runs at all.
+        log_pid_of(options, helper);
         const std::string text = sb::read_file(base + ".leave");
         auto clock = std::chrono::steady_clock::now();
         write_paced(std::vector<uint8_t>(text.begin(), text.end()), options, clock);
@@ -219,17 +280,48 @@ int main(int argc, char** argv) {
     }
     const bool once = file_exists(base + ".once");
     if (!once && !file_exists(base + ".ts")) {
-        std::fprintf(stderr, "fake tuner: %s: no signal\n", options.channel.c_str());
-        sleep_seconds(options.no_signal_delay);
+        const double delay = options.no_signal_delay >= 0 ? options.no_signal_delay
+                             : options.lock_delay > 0     ? options.lock_delay
+                                                          : 0.05;
+        log_phase(options, delay);
+        sleep_seconds(delay);
+        std::fprintf(stderr, "Cannot tune to the specified channel: %s\n", options.device.c_str());
         return 1;
     }
     const std::string text = sb::read_file(once ? base + ".once" : base + ".ts");
     const std::vector<uint8_t> stream(text.begin(), text.end());
     const std::vector<uint8_t> gap = filler(stream.size(), options);
+    const auto pass = static_cast<double>(stream.size());
+    const auto cycle_size = pass + static_cast<double>(gap.size());
+    size_t start = 0;
+    if (options.random_phase && !once) {
+        std::srand(
+            static_cast<unsigned>(getpid()) ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        start = static_cast<size_t>(std::rand()) % ((stream.size() + gap.size()) / 188) * 188;
+    }
+    // The bytes until a whole pass has gone by: a start inside the pass waits for its first part
+    // in the next one.
+    const double until_whole = options.late                    ? cycle_size
+                               : !options.random_phase || once ? pass
+                               : static_cast<double>(start) < pass
+                                   ? cycle_size
+                                   : cycle_size - static_cast<double>(start) + pass;
+    log_phase(options, options.lock_delay + until_whole / options.rate);
     sleep_seconds(options.lock_delay);
     auto clock = std::chrono::steady_clock::now();
     if (options.late && !write_paced(gap, options, clock)) {
         return 0;
+    }
+    if (options.random_phase && !once) {
+        // The rest of the cycle from a packet chosen at random, then whole cycles.
+        std::vector<uint8_t> cycle = stream;
+        cycle.insert(cycle.end(), gap.begin(), gap.end());
+        if (!write_paced(std::vector<uint8_t>(cycle.begin() + static_cast<std::ptrdiff_t>(start),
+                                              cycle.end()),
+                         options, clock)) {
+            return 0;
+        }
     }
     do {
         if (!write_paced(stream, options, clock) || !write_paced(gap, options, clock)) {

@@ -6,13 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +122,11 @@ std::map<std::string, json> log_lines(const std::string& err) {
     return lines;
 }
 
+// Expects text to hold part, showing text where it does not.
+void expect_has(const std::string& text, const std::string& part) {
+    EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << text;
+}
+
 // The channel ids of the listing's transport streams, by network_id.
 std::map<int, std::vector<std::string>> channels_by_network(const json& listing) {
     std::map<int, std::vector<std::string>> out;
@@ -203,7 +211,22 @@ TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
                          SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(scan.out, listed.out);
+    // The same networks, each alike; the scan lists the terrestrial ones by channel, as a tuner
+    // counts them, where the catalogue orders them by network_id (27, 26, 25 here).
+    const auto blocks = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find("\n\n", at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(blocks(scan.out), blocks(listed.out));
+    EXPECT_LT(scan.out.find("\n  25  "), scan.out.find("\n  26  "));
+    EXPECT_LT(scan.out.find("\n  26  "), scan.out.find("\n  27  "));
+    EXPECT_GT(listed.out.find("\n  25  "), listed.out.find("\n  27  "));
     expect_no_tuner_left(b);
 }
 
@@ -288,8 +311,8 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
         {"stops mid-way", "26.once", half, "stopped", 2, true},
         {"never completes", "26.ts", no_nit, "timed_out", 2, true},
-        {"no section passes its CRC_32", "26.ts", failed_crc, "timed_out", 2, false},
-        {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "no_tables", 2, false},
+        {"not a transport stream", "26.ts", garbage, "no_packets", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
         {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
          false},
@@ -319,15 +342,136 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
     }
 }
 
+TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_type_works) {
+    // The failing tuner comes first, so that it is given channels of every kind before the
+    // working one has delivered anything.
+    struct case_t {
+        const char* name;
+        std::string command;
+        const char* state; // what a channel it was given shows in the log
+    };
+    const case_t cases[] = {
+        {"exits at once", "--tuner=false {channel}", "no_signal"},
+        {"cannot be started", "--tuner=/nonexistent/tuner {channel}", "could_not_start"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        broadcast b;
+        put_broadcast(b);
+        const sb::run_output run = run_scan({c.command, b.tuner(), "--terrestrial=24-28",
+                                             "--satellite", "-f", "json", "--log=json"});
+        // Every channel was scanned on the working tuner: nothing is lost.
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+        expect_has(run.err, "\"state\":\"" + std::string(c.state) + "\"");
+        expect_has(run.err, "satsi-scan: tuner 1 (");
+        expect_has(run.err, "every one of them was scanned on another tuner");
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_other) {
+    broadcast b;
+    put_broadcast(b);
+    // The tuner server's recording holds the first device for the whole scan.
+    const std::string devices = sb::temp_directory();
+    broadcast server;
+    server.put_text("13.silent", "");
+    const pid_t holder =
+        sb::start_program(SATSI_FAKE_TUNER, {"--device=" + devices + "/video0", server.dir, "13"},
+                          "/dev/null", "/dev/null");
+    ASSERT_GT(holder, 0);
+    // Held once a lock of this test's own fails.
+    for (;;) {
+        const int device = open((devices + "/video0").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = device >= 0 && flock(device, LOCK_EX | LOCK_NB) != 0;
+        if (device >= 0) {
+            close(device);
+        }
+        if (held) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const sb::run_output run =
+        run_scan({b.tuner("--device=" + devices + "/video0"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video1"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video2"), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+    expect_has(run.err, "\"message\":\"Cannot open tuner device: " + devices + "/video0\"");
+    expect_has(run.err, "satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER));
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: ");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_status_2) {
+    broadcast b;
+    put_broadcast(b);
+    // The terrestrial tuner says why on its standard error; the satellite one works.
+    const std::string script = sb::temp_file({}, "busy.sh");
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        std::fputs("echo 'Cannot open tuner device: /dev/pt3video2' >&2; exit 1\n", file);
+        std::fclose(file);
+    }
+    const sb::run_output run =
+        run_scan({"--tuner=sh " + script + " {channel}", "--tuner-types=GR", b.tuner(),
+                  "--tuner-types=BS,CS", "--terrestrial=25-27", "--satellite", "--log=json"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "25"), "no_signal");
+    EXPECT_EQ(lines.at("25")["exit_status"], 1);
+    EXPECT_EQ(lines.at("25")["ended_by"], "command");
+    EXPECT_EQ(lines.at("25")["message"], "Cannot open tuner device: /dev/pt3video2");
+    EXPECT_EQ(state_of(lines, "BS15_0"), "found");
+    EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
+    EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
+    expect_has(run.err, "nor did any other tuner of its types");
+    expect_has(run.err, "satsi-scan: not scanned on a working tuner, so not known to be empty: "
+                        "25, 26, 27\n");
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2");
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, tuners_that_cannot_start_for_lack_of_descriptors_hand_their_channels_on) {
+    if (sb::built_with_address_sanitizer()) {
+        // The sanitizers' runtime checks memory through a pipe of its own, which twelve
+        // descriptors leave it no room for: it stops the scan with a finding of its own.
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+    }
+    broadcast b;
+    put_broadcast(b);
+    // A hundred tuners and twelve descriptors: most starts fail; none may cost a network.
+    std::string command = "ulimit -n 12 && exec " + std::string(SATSI_SCAN_BINARY);
+    for (int tuner = 0; tuner < 100; ++tuner) {
+        command += " '" + b.tuner() + "'";
+    }
+    command += " --terrestrial=24-28 --satellite -f json -q";
+    const sb::run_output run = sb::run_program("/bin/sh", {"-c", command});
+    if (run.status == 0) {
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast) << run.err;
+    } else {
+        // A scan that lost channels says so and never ends 0.
+        EXPECT_EQ(run.status, 2) << run.err;
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_hold_the_scan) {
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
     b.put_text("26.escape", "");
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=60",
                                          "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::map<std::string, json> lines = log_lines(run.err);
     EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    // Ended by its silence, not held to its timeout by the pipe the escaped process keeps.
+    EXPECT_LT(lines.at("26")["seconds"].get<double>(), 30) << run.err;
     EXPECT_EQ(state_of(lines, "27"), "no_signal");
     // The escaped process is the one the scan could not end: the test ends it by its id.
     const std::vector<pid_t> pids = b.tuner_pids();
@@ -386,7 +530,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     put_broadcast(b);
     const std::string out = sb::temp_directory();
     const sb::run_output run =
-        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-o", out, "-q"});
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // satsi-channels' table of formats, each under its file name.
@@ -426,7 +570,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     // A scan that finds nothing leaves a configuration as it was.
     const std::string before = sb::read_file(out + "/channels.json");
     broadcast empty;
-    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
+    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-d", out});
     EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
     EXPECT_EQ(sb::read_file(out + "/channels.json"), before);
@@ -444,7 +588,7 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         const pid_t scan =
             sb::start_program(SATSI_SCAN_BINARY,
                               {b.tuner(), "--terrestrial=25-28", "-f", "json",
-                               "--no-signal-timeout=600", "--channel-timeout=600", "-o", dir},
+                               "--no-signal-timeout=600", "--channel-timeout=600", "-d", dir},
                               dir + "/out", dir + "/err");
         ASSERT_GT(scan, 0);
         // The interrupt comes once the second tuner command runs, whenever that is.
@@ -460,14 +604,38 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         EXPECT_FALSE(listing["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
         EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
-        // The output directory gets the same, each format at its place.
-        const json written = json::parse(sb::read_file(dir + "/channels.json"));
+        // The output folder's subfolder for an incomplete scan gets the same, each format at its
+        // place; the folder itself no listing.
+        const json written = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
         EXPECT_FALSE(written["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(written), channels_by_network(listing));
-        EXPECT_FALSE(sb::read_file(dir + "/channels.yml").empty());
+        EXPECT_FALSE(sb::read_file(dir + "/incomplete/channels.yml").empty());
+        EXPECT_FALSE(std::filesystem::exists(dir + "/channels.json"));
         EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
         expect_no_tuner_left(b);
     }
+}
+
+TEST(scan, a_tuner_command_dies_with_a_scan_that_is_killed_outright) {
+    broadcast b;
+    b.put_text("25.silent", "ignore-term"); // would hold its device for as long as it lives
+    const std::string dir = sb::temp_directory();
+    const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
+                                         {b.tuner(), "--terrestrial=25", "--no-signal-timeout=600"},
+                                         dir + "/out", dir + "/err");
+    ASSERT_GT(scan, 0);
+    while (b.tuner_pids().empty() && waitpid(scan, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(b.tuner_pids().size(), 1u);
+    const pid_t tuner = b.tuner_pids().front();
+    kill(scan, SIGKILL);
+    ASSERT_EQ(waitpid(scan, nullptr, 0), scan);
+    // The parent-death signal is the system's to deliver: waited for, generously.
+    for (int wait = 0; wait < 1000 && kill(tuner, 0) == 0 && !zombie(tuner); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
 }
 
 TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
@@ -476,7 +644,7 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     broadcast b;
     b.copy("25.ts", SATSI_SAMPLES_DIR "/cable-nit-sdt-no-service-descriptor.ts");
     const std::string out = sb::temp_directory();
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", out, "-q"});
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(sb::read_file(out + "/channels.json").empty());
     EXPECT_FALSE(sb::read_file(out + "/channels.txt").empty());
@@ -506,14 +674,21 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         close(terminal);
         close(master);
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
-        const std::string none = "satsi-scan: 26      no signal (exit status 1), ";
+        // What the tuner said last on its standard error comes with the outcome.
+        const std::string none =
+            "satsi-scan: 26      no signal (exit status 1): tuner said \"Cannot tune to the "
+            "specified channel: /dev/fake0\", ";
         EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
             // The status line is drawn while channel 26 is tuned, and cleared for its line.
-            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
-                      std::string::npos)
-                << drawn;
+            // Its fields apart, and the time left from the time channel 25 took.
+            const size_t drawn_last = drawn.find(" left\r\x1B[K" + none);
+            ASSERT_NE(drawn_last, std::string::npos) << drawn;
+            const size_t line_start = drawn.rfind("\r\x1B[K", drawn_last);
+            const std::string fields = "\r\x1B[K0 s | tuning 26 (0 s) | 1 done, 0 waiting";
+            EXPECT_EQ(drawn.compare(line_start, fields.size(), fields), 0) << drawn;
+            EXPECT_NE(drawn.find(" | about ", line_start), std::string::npos) << drawn;
             EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
         } else {
             EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
@@ -524,27 +699,54 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
 
 TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     broadcast b;
-    const std::vector<std::vector<std::string>> usage = {
-        {},
-        {"--terrestrial=12", b.tuner()},
-        {"--tuner-types=GR", b.tuner()},
-        {b.tuner(), "--tuner-types=SKY"},
-        {b.tuner(), "-f", "xml"},
-        {b.tuner(), "--channel-timeout=0"},
-        {b.tuner(), "--channel-style=dvb"},
-        {b.tuner(), "stray"},
-        {"--tuner= "},
+    struct case_t {
+        std::vector<std::string> args;
+        std::string message; // worded as satsi-channels words its usage errors
     };
-    for (const std::vector<std::string>& args : usage) {
-        const sb::run_output run = run_scan(args);
+    const case_t usage[] = {
+        {{}, "no tuner: give at least one --tuner=COMMAND"},
+        {{"--terrestrial=12", b.tuner()},
+         "invalid value '12' for --terrestrial (channels 13 to 62 and ranges, separated by "
+         "commas)"},
+        {{"--tuner-types=GR", b.tuner()},
+         "invalid value 'GR' for --tuner-types (GR, BS or CS, separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "--tuner-types=SKY"},
+         "invalid value 'SKY' for --tuner-types (GR, BS or CS, separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "-f", "xml"},
+         "invalid value 'xml' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
+        {{b.tuner(), "--channel-timeout=0"},
+         "invalid value '0' for --channel-timeout (seconds above 0 and below 31536000, a year)"},
+        {{b.tuner(), "--channel-style=dvb"},
+         "invalid value 'dvb' for --channel-style (recpt1 or recisdb)"},
+        {{b.tuner(), "--types=sky"},
+         "invalid value 'sky' for --types (service_type numbers or television, radio, data, "
+         "all)"},
+        {{b.tuner(), "--network=65536"},
+         "invalid value '65536' for --network (a network_id from 0 to 65535)"},
+        {{b.tuner(), "stray"}, "unexpected argument 'stray'"},
+        {{b.tuner(), "--colour"}, "unrecognized option '--colour'"},
+        {{b.tuner(), "--s"}, "option '--s' is ambiguous; possibilities: '--satellite' '--symbols'"},
+        {{b.tuner(), "--satellite=yes"}, "option '--satellite' doesn't allow an argument"},
+        {{b.tuner(), "-d"}, "option requires an argument -- 'd'"},
+        {{b.tuner(), "--output-dir"}, "option '--output-dir' requires an argument"},
+        {{"--tuner= "}, "invalid value ' ' for --tuner (a command with {channel} in it)"},
+        // A command that is not told the channel tunes one channel whatever is asked.
+        {{"--tuner=recpt1 --b25 27 - -"},
+         "invalid value 'recpt1 --b25 27 - -' for --tuner (a command with {channel} in it)"},
+    };
+    for (const case_t& c : usage) {
+        const sb::run_output run = run_scan(c.args);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err,
+                  "satsi-scan: " + c.message + "\nTry 'satsi-scan --help' for more information.\n");
     }
     // An output directory that cannot be written is known before any tuner runs.
     const std::string not_a_directory = sb::temp_file({}, "file");
     for (const std::string& dir : {not_a_directory, not_a_directory + "/sub"}) {
-        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", dir});
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", dir});
         EXPECT_EQ(run.status, 1) << dir;
         EXPECT_NE(run.err.find(dir + ": "), std::string::npos) << run.err;
     }
@@ -583,3 +785,176 @@ TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
 }
 
 } // namespace
+
+TEST(scan, only_a_complete_scan_replaces_the_folder_and_it_says_what_changed) {
+    const std::string dir = sb::temp_directory();
+    const auto folder_entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    first.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const sb::run_output complete =
+        run_scan({first.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    EXPECT_EQ(complete.err, "");
+    const std::set<std::string> formats = folder_entries();
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : formats) {
+        kept[name] = sb::read_file(dir + "/" + name);
+    }
+
+    // Station B's stream stops mid-way: what was found goes beside the complete files.
+    broadcast cut;
+    cut.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + dir +
+                                  " left as it was: the scan is incomplete (--allow-incomplete "
+                                  "writes it all the same); what it found is in " +
+                                  dir + "/incomplete\n");
+    for (const auto& [name, text] : kept) {
+        EXPECT_EQ(sb::read_file(dir + "/" + name), text) << name;
+    }
+    std::set<std::string> with_incomplete = formats;
+    with_incomplete.insert("incomplete");
+    EXPECT_EQ(folder_entries(), with_incomplete); // and no temporary file
+    const json beside = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
+    EXPECT_FALSE(beside["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(beside)[network_a], std::vector<std::string>{"25"});
+
+    // Station B moved to 28, Station A renamed its services: a complete scan replaces the
+    // files and names what changed, on standard error and in the JSON listing.
+    broadcast moved;
+    moved.put("25.ts", ss::terrestrial(25, network_a, "Station C", 2));
+    moved.put("28.ts", ss::terrestrial(28, network_b, "Station B", 3));
+    const sb::run_output replaced = run_scan({moved.tuner(), "--terrestrial=25-28", "-d", dir});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    const json listing = json::parse(sb::read_file(dir + "/channels.json"));
+    EXPECT_EQ(channels_by_network(listing)[network_b], std::vector<std::string>{"28"});
+    const json& changes = listing["changes"];
+    EXPECT_EQ(changes["channels_added"], json::array({"28"}));
+    EXPECT_EQ(changes["channels_gone"], json::array({"27"}));
+    ASSERT_EQ(changes["services_moved"].size(), 3u);
+    for (const json& service : changes["services_moved"]) {
+        EXPECT_EQ(service["original_network_id"], network_b);
+        EXPECT_EQ(service["before"], "27");
+        EXPECT_EQ(service["after"], "28");
+        const std::string line = "satsi-scan: since the last scan: service " +
+                                 std::to_string(service["service_id"].get<int>()) + " of network " +
+                                 std::to_string(network_b) + " ('" +
+                                 service["service_name"].get<std::string>() +
+                                 "') moved from channel 27 to 28\n";
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+    ASSERT_EQ(changes["services_renamed"].size(), 2u);
+    for (const json& service : changes["services_renamed"]) {
+        // The fixture names a service after its station and number.
+        const std::string before = service["before"].get<std::string>();
+        EXPECT_EQ(before.substr(0, 10), "Station A ");
+        EXPECT_EQ(service["after"], "Station C " + before.substr(10));
+        EXPECT_EQ(service["channel_id"], "25");
+    }
+    for (const char* line :
+         {"satsi-scan: since the last scan: channel 28 added\n",
+          "satsi-scan: since the last scan: channel 27 gone\n", "renamed from 'Station A "}) {
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(dir + "/incomplete")); // not to be taken as the later
+
+    // Asked for, an incomplete scan replaces them too.
+    const sb::run_output allowed =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q", "--allow-incomplete"});
+    EXPECT_EQ(allowed.status, 2);
+    EXPECT_FALSE(json::parse(sb::read_file(dir + "/channels.json"))["complete"].get<bool>());
+    for (const broadcast* b : {&first, &cut, &moved}) {
+        expect_no_tuner_left(*b);
+    }
+}
+
+TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_filters) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const std::string file = sb::temp_directory() + "/channels.yml";
+    const std::vector<std::string> scan = {b.tuner(),
+                                           "--terrestrial=25-27",
+                                           "-f",
+                                           "mirakurun",
+                                           "--network=" + std::to_string(network_b),
+                                           "-q"};
+    std::vector<std::string> args = scan;
+    args.insert(args.end(), {"-o", file});
+    const sb::run_output written = run_scan(args);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    const YAML::Node channels = YAML::LoadFile(file);
+    ASSERT_TRUE(channels.IsSequence());
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0]["channel"].as<std::string>(), "27");
+    EXPECT_EQ(sb::read_file(file), run_scan(scan).out);
+
+    // An incomplete scan leaves the file as it was; one that cannot be written is status 1.
+    broadcast cut;
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const std::string before = sb::read_file(file);
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + file +
+                                  " left as it was: the list is incomplete (--allow-incomplete "
+                                  "writes it all the same)\n");
+    EXPECT_EQ(sb::read_file(file), before);
+    // A folder that is not there is found before any tuner runs.
+    const size_t tuned = b.tuner_pids().size();
+    const sb::run_output unwritable = run_scan(
+        {b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d/channels.yml"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "satsi-scan: " + file + ".d/: No such file or directory\n");
+    EXPECT_EQ(b.tuner_pids().size(), tuned);
+    // A file that cannot be replaced, once the scan is done, is status 1 with its name.
+    std::filesystem::create_directory(file + ".d");
+    const sb::run_output directory =
+        run_scan({b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d"});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "satsi-scan: " + file + ".d left as it was: it is a directory\n");
+    for (const broadcast* tuned : {&b, &cut}) {
+        expect_no_tuner_left(*tuned);
+    }
+}
+
+TEST(scan, a_file_of_the_folder_that_cannot_be_written_leaves_every_file_as_it_was) {
+    const std::string dir = sb::temp_directory();
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    ASSERT_EQ(run_scan({first.tuner(), "--terrestrial=25-26", "-d", dir, "-q"}).status, 0);
+    const std::string listing = sb::read_file(dir + "/channels.json");
+    // The last file of the folder is in the way: a directory of its name.
+    std::filesystem::remove(dir + "/dvbv5-channels.conf");
+    std::filesystem::create_directory(dir + "/dvbv5-channels.conf");
+    broadcast second;
+    second.put("26.ts", ss::terrestrial(26, network_b, "Station B", 3));
+    const sb::run_output failed =
+        run_scan({second.tuner(), "--terrestrial=25-26", "-d", dir, "-q"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "satsi-scan: " + dir + "/dvbv5-channels.conf: it is a directory\n");
+    // None of the files written before it was put in place, and none is left beside them.
+    EXPECT_EQ(sb::read_file(dir + "/channels.json"), listing);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 7u);
+    expect_no_tuner_left(first);
+    expect_no_tuner_left(second);
+}
