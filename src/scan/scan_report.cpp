@@ -12,6 +12,15 @@ namespace {
 
 constexpr const char* program_name = "satsi-scan";
 
+// The network search's notes, by scan_note_kind.
+constexpr const char* outside_plan_message =
+    "%s: network %d lists %zu transport streams outside the band plan: listed, not tuned\n";
+constexpr const char* delivered_elsewhere_message =
+    "%s: the tuner delivered %s when asked for %s\n";
+constexpr const char* unnamed_relay_message =
+    "%s: channel %s: network %d is kept where it was received, though its delivery descriptor "
+    "names channel %s\n";
+
 double seconds_between(scan_time from, scan_time to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -189,6 +198,25 @@ void scan_report_untuned_kinds(const scan_report& report) {
 
 void scan_report_none_ran(const scan_report& report) {
     std::fprintf(report.err, "%s: no tuner command could be run\n", program_name);
+}
+
+void scan_report_notes(const scan_report& report, const std::vector<scan_note>& notes) {
+    for (const scan_note& note : notes) {
+        switch (note.kind) {
+        case scan_note_kind::outside_plan:
+            std::fprintf(report.err, outside_plan_message, program_name, note.network_id,
+                         note.count);
+            break;
+        case scan_note_kind::delivered_elsewhere:
+            std::fprintf(report.err, delivered_elsewhere_message, program_name,
+                         note.channel.c_str(), note.asked.c_str());
+            break;
+        case scan_note_kind::unnamed_relay:
+            std::fprintf(report.err, unnamed_relay_message, program_name, note.asked.c_str(),
+                         note.network_id, note.channel.c_str());
+            break;
+        }
+    }
 }
 
 void scan_report_end(const scan_report& report, bool found, bool complete) {

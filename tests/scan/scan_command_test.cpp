@@ -362,8 +362,9 @@ TEST(scan, a_tuner_that_exits_leaving_a_helper_on_the_stream_ends_its_channel_th
 
 TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
     broadcast b;
-    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5));
-    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0)); // the same NIT, relayed
+    // The same NIT, relayed on 28, whose delivery descriptor names both frequencies.
+    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5, {28}));
+    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0, {28}));
     b.put("30.ts", ss::terrestrial(30, network_a, "Station A", 2, 9));
     const sb::run_output run = run_scan({b.tuner(), "--terrestrial=27-30", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;

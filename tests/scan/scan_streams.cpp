@@ -30,6 +30,16 @@ std::vector<sb::sdt_service> services_named(const std::string& name,
     return services;
 }
 
+// The centre frequency, in units of 10 kHz, of the transponder that carries the stream: BS-1 at
+// 11.72748 GHz every 38.36 MHz, 110 degrees CS ND-2 at 12.291 GHz every 40 MHz.
+uint32_t satellite_frequency(int network_id, int transport_stream_id) {
+    const int transponder = transport_stream_id >> 4 & 0x1F;
+    if (network_id == 4) {
+        return static_cast<uint32_t>(1172748 + (transponder - 1) / 2 * 3836);
+    }
+    return static_cast<uint32_t>(1229100 + (transponder - 2) / 2 * 4000);
+}
+
 sb::section_fields header(int table_id, int table_id_extension) {
     sb::section_fields fields;
     fields.table_id = table_id;
@@ -50,7 +60,7 @@ void pad(sb::stream& out, int packets, int errors) {
 } // namespace
 
 sb::bytes terrestrial(int channel, int network_id, const std::string& name, int services,
-                      int errors) {
+                      int errors, const std::vector<int>& relays) {
     std::vector<int> service_ids;
     for (int k = 0; k < services; ++k) {
         service_ids.push_back(network_id * 8 + k);
@@ -59,11 +69,14 @@ sb::bytes terrestrial(int channel, int network_id, const std::string& name, int 
     for (const int service_id : service_ids) {
         list.push_back({service_id, 0x01});
     }
-    sb::bytes descriptors = sb::terrestrial_delivery_system_descriptor(
-        {.area_code = 0x123,
-         .guard_interval = 2,
-         .transmission_mode = 2,
-         .frequency = {sb::uhf_channel_frequency(channel)}});
+    std::vector<int> frequencies = {sb::uhf_channel_frequency(channel)};
+    for (const int relay : relays) {
+        frequencies.push_back(sb::uhf_channel_frequency(relay));
+    }
+    sb::bytes descriptors = sb::terrestrial_delivery_system_descriptor({.area_code = 0x123,
+                                                                        .guard_interval = 2,
+                                                                        .transmission_mode = 2,
+                                                                        .frequency = frequencies});
     const sb::bytes service_list = sb::service_list_descriptor(list);
     descriptors.insert(descriptors.end(), service_list.begin(), service_list.end());
     const std::vector<sb::nit_entry> entries = {{network_id, network_id, descriptors}};
@@ -89,7 +102,8 @@ sb::bytes satellite(int network_id, const std::string& name,
             list.push_back({service_id, 0x01});
         }
         sb::bytes descriptors = sb::service_list_descriptor(list);
-        const sb::bytes delivery = sb::satellite_delivery_descriptor({});
+        const sb::bytes delivery = sb::satellite_delivery_descriptor(
+            {.frequency = satellite_frequency(network_id, stream.transport_stream_id)});
         descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
         entries.push_back({stream.transport_stream_id, network_id, descriptors});
     }

@@ -17,10 +17,12 @@ struct satellite_stream {
 };
 
 // The packets of a terrestrial station on UHF channel: NIT actual of network_id (network name
-// name, its terrestrial delivery system descriptor on that channel) and SDT actual with services
-// services; with errors, that many null packets with transport_error_indicator set among them.
+// name, its terrestrial delivery system descriptor on that channel and on the relays' channels)
+// and SDT actual with services services; with errors, that many null packets with
+// transport_error_indicator set among them.
 stream_builder::bytes terrestrial(int channel, int network_id, const std::string& name,
-                                  int services, int errors = 0);
+                                  int services, int errors = 0,
+                                  const std::vector<int>& relays = {});
 
 // The packets of the transport stream own of a satellite network: the NIT actual of every stream,
 // the SDT actual of own and the SDT other of each stream not in without_sdt.
