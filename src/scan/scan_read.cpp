@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "scan/scan_table_watch.h"
 #include "scan/tuner_process.h"
 #include "ts/broadcast_constants.h"
 #include "ts/packet_source.h"
@@ -44,6 +45,8 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
     packet_source source;
     catalog_gatherer& gatherer = *job.gatherer;
     catalog_gatherer_begin_recording(gatherer, job.channel_id);
+    scan_table_watch watch;
+    scan_table_watch_init(watch);
     if (packet_source_attach(source, process.output_fd, job.channel_id, options)) {
         while (!reading.stop.load(std::memory_order_relaxed) && packet_source_next(source) > 0) {
             // What the end of the input gives after a cut is not the channel's any more.
@@ -78,6 +81,8 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
                 job.complete = true;
                 break;
             }
+            scan_table_watch_push(watch, packet, source.checks);
+            reading.own_tables_only.store(scan_table_watch_own_tables_only(watch, gatherer));
         }
     }
     reading.bytes.store(source.bytes_read);

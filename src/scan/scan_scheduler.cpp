@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scan/scan_plan.h"
+#include "scan/scan_table_watch.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ scan_job_state job_outcome(const scan_job& job) {
     if (job.spawn_error != 0) {
         return scan_job_state::failed;
     }
-    if (job.complete) {
+    if (job.complete || job.cut == scan_cut::own_tables) {
         return scan_job_state::found;
     }
     // Bytes in which no packet was found are no stream: a tuner without a lock may write such.
@@ -27,6 +28,7 @@ scan_job_state job_outcome(const scan_job& job) {
     case scan_cut::timeout:
         return data ? scan_job_state::timed_out : scan_job_state::no_signal;
     case scan_cut::silence:
+    case scan_cut::own_tables:
     case scan_cut::none:
         break;
     }
@@ -97,11 +99,19 @@ void watch_jobs(scan_scheduler& scheduler, scan_time now) {
         }
         const uint64_t bytes = runner.bytes(job);
         if (bytes != job.last_bytes) {
+            if (job.last_bytes == 0) {
+                job.first_byte_at = now;
+            }
             job.last_bytes = bytes;
             job.last_progress = now;
         }
         if (scheduler.interrupted) {
             runner.cut(job, scan_cut::interrupt);
+        } else if (job.last_bytes > 0 && now - job.first_byte_at >= sdt_other_interval &&
+                   runner.own_tables_only(job)) {
+            // A channel served alone, with no SDT other: the streams whose SDT is owed are
+            // tuned next rather than after its timeout.
+            runner.cut(job, scan_cut::own_tables);
         } else if (now - job.started >= milliseconds(options.channel_timeout_ms)) {
             runner.cut(job, scan_cut::timeout);
         } else if (now - job.last_progress >= milliseconds(options.no_signal_timeout_ms)) {

@@ -57,6 +57,24 @@ void pad(sb::stream& out, int packets, int errors) {
     }
 }
 
+// The NIT transport stream loop of a satellite network's streams.
+std::vector<sb::nit_entry> satellite_entries(int network_id,
+                                             const std::vector<satellite_stream>& streams) {
+    std::vector<sb::nit_entry> entries;
+    for (const satellite_stream& stream : streams) {
+        std::vector<sb::service_list_entry> list;
+        for (const int service_id : stream.service_ids) {
+            list.push_back({service_id, 0x01});
+        }
+        sb::bytes descriptors = sb::service_list_descriptor(list);
+        const sb::bytes delivery = sb::satellite_delivery_descriptor(
+            {.frequency = satellite_frequency(network_id, stream.transport_stream_id)});
+        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
+        entries.push_back({stream.transport_stream_id, network_id, descriptors});
+    }
+    return entries;
+}
+
 } // namespace
 
 sb::bytes terrestrial(int channel, int network_id, const std::string& name, int services,
@@ -94,22 +112,18 @@ sb::bytes terrestrial(int channel, int network_id, const std::string& name, int 
 
 sb::bytes satellite(int network_id, const std::string& name,
                     const std::vector<satellite_stream>& streams, size_t own,
-                    const std::vector<int>& without_sdt) {
-    std::vector<sb::nit_entry> entries;
-    for (const satellite_stream& stream : streams) {
-        std::vector<sb::service_list_entry> list;
-        for (const int service_id : stream.service_ids) {
-            list.push_back({service_id, 0x01});
-        }
-        sb::bytes descriptors = sb::service_list_descriptor(list);
-        const sb::bytes delivery = sb::satellite_delivery_descriptor(
-            {.frequency = satellite_frequency(network_id, stream.transport_stream_id)});
-        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
-        entries.push_back({stream.transport_stream_id, network_id, descriptors});
-    }
+                    const std::vector<int>& without_sdt,
+                    const std::vector<announced_network>& announced) {
     sb::stream out;
-    out.add_section(0x10, sb::nit_section(network_id, entries, header(0x40, network_id),
+    out.add_section(0x10, sb::nit_section(network_id, satellite_entries(network_id, streams),
+                                          header(0x40, network_id),
                                           sb::network_name_descriptor(ascii(name))));
+    for (const announced_network& other : announced) {
+        out.add_section(0x10, sb::nit_section(other.network_id,
+                                              satellite_entries(other.network_id, other.streams),
+                                              header(0x41, other.network_id),
+                                              sb::network_name_descriptor(ascii(name))));
+    }
     for (size_t index = 0; index < streams.size(); ++index) {
         const satellite_stream& stream = streams[index];
         const bool left_out = std::find(without_sdt.begin(), without_sdt.end(),
