@@ -45,14 +45,12 @@ int main(int argc, char** argv) {
     section_buffer_init(nit_buffer);
     section_buffer_init(sdt_buffer);
     unsigned long long sections = 0;
-    int32_t result = 0;
-    while ((result = checked ? packet_source_next_checked(source) : packet_source_next(source)) ==
-           1) {
+    while (checked ? packet_source_next_checked(source) : packet_source_next(source)) {
         sections += gather(0x0010, nit_buffer, source);
         sections += gather(0x0011, sdt_buffer, source);
     }
     std::printf("%llu packets of %d bytes, %llu sections\n",
                 static_cast<unsigned long long>(source.packets_delivered), source.packet_size,
                 sections);
-    return result < 0 ? 1 : 0;
+    return source.end_reason == packet_source_end::read_error ? 1 : 0;
 }

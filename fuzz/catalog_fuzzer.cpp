@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     catalog_gatherer_end_recording(gatherer, 188, packets, packets * 188);
     const catalog built = catalog_build(gatherer);
     // The verdict and the account of what is missing agree.
-    if (built.complete != catalog_gatherer_complete(gatherer, false)) {
+    if (built.complete != catalog_gatherer_complete(gatherer, catalog_scope::gathered)) {
         __builtin_trap();
     }
     return 0;

@@ -34,10 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source_options.read_size = (data[0] & 8) == 0 ? 0 : packet_source_least_read_size;
     catalog_gatherer gatherer;
     catalog_gatherer_init(gatherer, channels_gatherer_options(options));
-    catalog_gatherer_begin_recording(gatherer, "fuzz");
     packet_source source;
     if (packet_source_attach(source, fd, "fuzz", source_options)) {
-        channels_read_source(gatherer, source, nullptr);
+        channels_read_source(gatherer, source, "fuzz", nullptr);
     }
     catalog listed = catalog_build(gatherer);
     if ((data[0] & 64) != 0) {

@@ -35,7 +35,7 @@ scan_digest scan(int fd, uint64_t max_bytes, bool small_reads) {
     static section_buffer buffers[2];
     section_buffer_init(buffers[0]);
     section_buffer_init(buffers[1]);
-    while (packet_source_next(source) == 1) {
+    while (packet_source_next(source)) {
         if (source.packet.packet_bytes[0] != ts_sync_byte) {
             __builtin_trap();
         }

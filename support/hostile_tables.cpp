@@ -114,6 +114,24 @@ tables many_streams(long size) {
     return out;
 }
 
+// One NIT in up to 256 sections of 680 streams each, no two alike: the most streams one NIT can
+// list, each of the six bytes a stream takes at the least.
+tables most_streams(long size) {
+    constexpr int per_section = 680;
+    const int last = longest_sections(size) - 1;
+    tables out;
+    for (int number = 0; number <= last; ++number) {
+        std::vector<sb::nit_entry> entries;
+        for (int at = 0; at < per_section; ++at) {
+            const int index = number * per_section + at;
+            entries.push_back({index & 0xFFFF, bs + (index >> 16), {}});
+        }
+        out.sections.push_back({network_information_pid,
+                                sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
+    }
+    return out;
+}
+
 // One SDT in up to 256 sections of 816 services each.
 tables many_services(long size) {
     constexpr int per_section = 816;
@@ -195,6 +213,8 @@ const std::vector<construction>& constructions() {
          4L << 20, sdt_sub_tables},
         {"many_streams", "", "one NIT of up to 256 sections of 680 streams", 256 * 23 * packet_size,
          many_streams},
+        {"most_streams", "", "one NIT of up to 256 sections of 680 distinct streams",
+         256 * 23 * packet_size, most_streams},
         {"many_services", "", "one SDT of up to 256 sections of 816 services",
          256 * 23 * packet_size, many_services},
         {"one_long_name", "", "many services, one named with 250 characters", 4300L << 10,

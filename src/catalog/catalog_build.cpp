@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,12 +13,13 @@
 
 namespace {
 
-// A network being built: its transport streams in the order met, found by
-// (original_network_id, transport_stream_id), and the services of each by service_id until the
-// stream is done.
+// The ids of a transport stream: (original_network_id, transport_stream_id).
+using stream_ids = std::pair<int32_t, int32_t>;
+
+// A network being built: its transport streams, and the services of each by service_id until
+// the stream is done.
 struct network_being_built {
     catalog_network network;
-    std::map<std::pair<int32_t, int32_t>, size_t> stream_at;
     std::vector<std::map<int32_t, catalog_service>> services;
 };
 
@@ -38,19 +38,32 @@ catalog_sub_table sub_table_status(const gathered_sub_table& table) {
     return status;
 }
 
-// The index of the transport stream with these ids in the network, added when it is not there.
-size_t stream_of(network_being_built& network, int32_t original_network_id,
-                 int32_t transport_stream_id) {
-    const auto [found, added] = network.stream_at.try_emplace(
-        {original_network_id, transport_stream_id}, network.network.transport_streams.size());
-    if (added) {
-        catalog_transport_stream stream;
-        stream.transport_stream_id = transport_stream_id;
-        stream.original_network_id = original_network_id;
-        network.network.transport_streams.push_back(std::move(stream));
-        network.services.emplace_back();
+// Adds a transport stream with these ids to the network; the caller sees that it is not there.
+void add_stream(network_being_built& network, stream_ids ids) {
+    catalog_transport_stream stream;
+    stream.original_network_id = ids.first;
+    stream.transport_stream_id = ids.second;
+    network.network.transport_streams.push_back(std::move(stream));
+    network.services.emplace_back();
+}
+
+// The ids of every transport stream that the NIT sub-table's standing version lists, sorted,
+// each once.
+std::vector<stream_ids> listed_streams(const gathered_sub_table& nit) {
+    std::vector<stream_ids> ids;
+    for (const gathered_section& section : nit.standing.sections) {
+        nit_walk walk{};
+        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
+            continue;
+        }
+        nit_transport_stream entry{};
+        while (nit_walk_next(walk, entry)) {
+            ids.emplace_back(entry.original_network_id, entry.transport_stream_id);
+        }
     }
-    return found->second;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 // The service with service_id in the network's transport stream at index, added when it is not
@@ -79,12 +92,22 @@ void read_entry_descriptors(nit_transport_stream& entry, const arib_utf8_options
     }
 }
 
-// The network of a chosen NIT sub-table, its sections read in order.
-network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_options& options) {
+// The network of a chosen NIT sub-table, its sections read in order: the streams it lists
+// (listed_streams), with room for unlisted more that join it later.
+network_being_built network_of(const gathered_sub_table& nit,
+                               const std::vector<stream_ids>& streams, size_t unlisted,
+                               const arib_utf8_options& options) {
     network_being_built built;
     catalog_network& network = built.network;
     network.network_id = nit.key.table_id_extension;
     network.nit = sub_table_status(nit);
+    // Allocated once: grown by doubling, the streams of a NIT of thousands would be held up to
+    // three times over while their vector moves.
+    network.transport_streams.reserve(streams.size() + unlisted);
+    built.services.reserve(streams.size() + unlisted);
+    for (const stream_ids& ids : streams) {
+        add_stream(built, ids);
+    }
     for (const gathered_section& section : nit.standing.sections) {
         nit_walk walk{};
         if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
@@ -100,8 +123,11 @@ network_being_built network_of(const gathered_sub_table& nit, const arib_utf8_op
         }
         nit_transport_stream entry{};
         while (nit_walk_next(walk, entry)) {
-            catalog_transport_stream& stream = network.transport_streams[stream_of(
-                built, entry.original_network_id, entry.transport_stream_id)];
+            const auto at =
+                std::lower_bound(streams.begin(), streams.end(),
+                                 stream_ids(entry.original_network_id, entry.transport_stream_id));
+            catalog_transport_stream& stream =
+                network.transport_streams[static_cast<size_t>(at - streams.begin())];
             stream.in_nit = true;
             read_entry_descriptors(entry, options, stream);
         }
@@ -269,7 +295,7 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
         }
     }
     missing.nit_actual = !nit_actual;
-    missing.nit_other = catalog_gatherer_nit_other_owed(gatherer, false);
+    missing.nit_other = catalog_gatherer_nit_other_owed(gatherer, catalog_scope::gathered);
     built.complete = !missing.nit_actual && !missing.nit_other && missing.nit_sections.empty() &&
                      missing.sdts.empty() && missing.sdt_sections.empty();
 }
@@ -288,46 +314,71 @@ void add_statistics(catalog_statistics& into, const catalog_statistics& from) {
 
 catalog catalog_build(const catalog_gatherer& gatherer) {
     const arib_utf8_options& options = gatherer.options.text;
-    std::vector<network_being_built> networks;
-    std::map<int32_t, size_t> network_at;             // the first network of each network_id
-    std::set<std::pair<int32_t, int32_t>> catalogued; // every stream of every network
     // NIT actual networks, then NIT other, each by network_id: the order of their keys.
+    std::vector<const gathered_sub_table*> nits;
     std::vector<const gathered_sub_table*> sdts;
     for (const auto& [key, table] : gatherer.sub_tables) {
         if (sdt_table_id(key.table_id)) {
             sdts.push_back(&table);
         } else if (catalog_gatherer_nit_chosen(gatherer, table)) {
-            network_at.try_emplace(key.table_id_extension, networks.size());
-            networks.push_back(network_of(table, options));
-            for (const auto& [ids, at] : networks.back().stream_at) {
-                catalogued.insert(ids);
-            }
+            nits.push_back(&table);
         }
     }
-    // Transport streams that no NIT lists, from their SDTs, by original_network_id and id.
+    std::vector<std::vector<stream_ids>> listed;
+    std::map<int32_t, size_t> network_at; // the first network of each network_id
+    std::vector<stream_ids> catalogued;   // every stream of every network's NIT
+    for (const gathered_sub_table* nit : nits) {
+        network_at.try_emplace(nit->key.table_id_extension, listed.size());
+        listed.push_back(listed_streams(*nit));
+        catalogued.insert(catalogued.end(), listed.back().begin(), listed.back().end());
+    }
+    std::sort(catalogued.begin(), catalogued.end());
+    // Transport streams that no NIT lists, from their SDTs, by original_network_id and id, each
+    // joining the first network of its original_network_id or one of its own; found before the
+    // networks are built, so that each network's streams are allocated once.
     std::sort(sdts.begin(), sdts.end(),
               [](const gathered_sub_table* a, const gathered_sub_table* b) {
                   return std::pair(a->key.original_network_id, a->key.table_id_extension) <
                          std::pair(b->key.original_network_id, b->key.table_id_extension);
               });
+    std::vector<std::pair<size_t, stream_ids>> unlisted; // the network each joins, its ids
+    size_t network_count = nits.size();
     for (const gathered_sub_table* sdt : sdts) {
-        const std::pair ids(sdt->key.original_network_id, sdt->key.table_id_extension);
-        if (!catalogued.insert(ids).second) {
+        const stream_ids ids(sdt->key.original_network_id, sdt->key.table_id_extension);
+        // The actual and the other SDT of one stream lie side by side.
+        if ((!unlisted.empty() && unlisted.back().second == ids) ||
+            std::binary_search(catalogued.begin(), catalogued.end(), ids)) {
             continue;
         }
-        const auto [at, added] = network_at.try_emplace(ids.first, networks.size());
-        if (added) {
-            network_being_built network;
-            network.network.network_id = ids.first;
-            networks.push_back(std::move(network));
+        const auto [at, added] = network_at.try_emplace(ids.first, network_count);
+        network_count += added ? 1 : 0;
+        unlisted.emplace_back(at->second, ids);
+    }
+    catalogued = {};
+    std::vector<size_t> joining(network_count, 0);
+    for (const auto& [network, ids] : unlisted) {
+        ++joining[network];
+    }
+    std::vector<network_being_built> networks;
+    networks.reserve(network_count);
+    for (size_t at = 0; at < nits.size(); ++at) {
+        networks.push_back(network_of(*nits[at], listed[at], joining[at], options));
+        listed[at] = {};
+    }
+    for (const auto& [network, ids] : unlisted) {
+        if (network == networks.size()) {
+            network_being_built own;
+            own.network.network_id = ids.first;
+            own.network.transport_streams.reserve(joining[network]);
+            own.services.reserve(joining[network]);
+            networks.push_back(std::move(own));
         }
-        stream_of(networks[at->second], ids.first, ids.second);
+        add_stream(networks[network], ids);
     }
     catalog built;
     built.networks.reserve(networks.size());
     for (network_being_built& network : networks) {
         catalog_network& done = network.network;
-        network.stream_at.clear();
         const bool with_nit = done.nit.table_id >= 0;
         for (size_t at = 0; at < done.transport_streams.size(); ++at) {
             catalog_transport_stream& stream = done.transport_streams[at];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "catalog/catalog_values.h"
@@ -15,9 +16,9 @@ namespace {
 // The largest section the assembler holds whole.
 constexpr int32_t max_section_size = section_buffer_capacity;
 
-// The walks of NITs' streams paid before any section came: far more than the NITs of real
-// recordings, merged by the hundred, cost.
-constexpr int64_t walk_credit_at_start = int64_t{1} << 24;
+// The bytes of walks of NITs' streams allowed before any section came: far more than the NITs
+// of real recordings, merged by the hundred, cost.
+constexpr int64_t walk_allowance_at_start = int64_t{1} << 24;
 
 // True for the table_ids gathered from the PID: the NIT actual, and the NIT other when asked for,
 // on 0x0010; the SDT actual and other on 0x0011.
@@ -35,16 +36,25 @@ bool nit_table(const gathered_sub_table& table) {
            table.key.table_id == network_information_other_table_id;
 }
 
-// True when a CRC-checked section of the table has its fixed fields and begins a walk.
-bool walkable(bool nit_pid, std::span<const uint8_t> section, int32_t section_length) {
+// The key of the sub-table of a CRC-checked section in buffer, or nothing when the section is
+// too short for its table's fixed fields or begins no walk.
+std::optional<sub_table_key> walked_key(bool nit_pid, const section_buffer& buffer,
+                                        std::span<const uint8_t> section) {
     if (nit_pid) {
         nit_walk walk{};
-        return section_length >= nit_min_section_length &&
-               nit_walk_start(walk, gathered_section_view(section));
+        if (buffer.section_length < nit_min_section_length ||
+            !nit_walk_start(walk, gathered_section_view(section))) {
+            return std::nullopt;
+        }
+        return sub_table_key_of_nit(buffer.table_id, buffer.table_id_extension);
     }
     sdt_walk walk{};
-    return section_length >= sdt_min_section_length &&
-           sdt_walk_start(walk, gathered_section_view(section));
+    if (buffer.section_length < sdt_min_section_length ||
+        !sdt_walk_start(walk, gathered_section_view(section))) {
+        return std::nullopt;
+    }
+    return sub_table_key_of_sdt(buffer.table_id, walk.original_network_id,
+                                walk.transport_stream_id);
 }
 
 // Calls visit with each transport stream (original_network_id, transport_stream_id) that the
@@ -114,7 +124,8 @@ void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
 
 // Brings what the sub-table adds to the verdict up to date after a change to it. A NIT whose
 // streams the verdict takes in is walked twice (in, and out again when it changes or the
-// recording ends): the walks are paid from the credit, else the NIT waits unsettled.
+// recording ends): the walks are taken from the allowance, else the NIT waits, deferred and
+// counted as not settled, until enough sections have come.
 void recount(catalog_gatherer& gatherer, gathered_sub_table& table) {
     gathered_counts counts = counts_of(gatherer, table);
     if (counts == table.counted) {
@@ -122,15 +133,15 @@ void recount(catalog_gatherer& gatherer, gathered_sub_table& table) {
     }
     if (counts.listing && !table.counted.listing) {
         const int64_t cost = 2 * static_cast<int64_t>(table.standing.bytes);
-        if (cost > gatherer.walk_credit) {
-            gatherer.unpaid_walks.emplace(cost, table.key);
+        if (cost > gatherer.walk_allowance) {
+            gatherer.deferred_nits.emplace(cost, table.key);
             counts.listing = false;
             counts.unsettled = true;
             if (counts == table.counted) {
                 return;
             }
         } else {
-            gatherer.walk_credit -= cost;
+            gatherer.walk_allowance -= cost;
         }
     }
     add_counts(gatherer, table, table.counted, -1);
@@ -209,21 +220,18 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
         ++statistics.sections_not_current;
         return;
     }
-    if (buffer.section_number > buffer.last_section_number ||
-        !walkable(nit_pid, section, buffer.section_length)) {
+    const std::optional<sub_table_key> walked = buffer.section_number > buffer.last_section_number
+                                                    ? std::nullopt
+                                                    : walked_key(nit_pid, buffer, section);
+    if (!walked) {
         ++statistics.sections_other;
         return;
     }
-    const sub_table_key key{
-        buffer.table_id,
-        buffer.table_id_extension,
-        nit_pid ? -1
-                : static_cast<int32_t>(byte_view_u16(byte_view{section}, si_section_body_offset)),
-    };
+    const sub_table_key key = *walked;
     const auto [found, added] = gatherer.sub_tables.try_emplace(key);
     gathered_sub_table& table = found->second;
     table.key = key;
-    gatherer.walk_credit += static_cast<int64_t>(section.size());
+    gatherer.walk_allowance += static_cast<int64_t>(section.size());
     gathered_version& version = version_for(table, buffer, statistics);
     if (take_into(version, buffer.section_number, section)) {
         ++statistics.sections_taken;
@@ -247,7 +255,7 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
     // A network's first NIT actual sets its NIT other aside.
     if (added && key.table_id == network_information_table_id) {
         const auto other = gatherer.sub_tables.find(
-            {network_information_other_table_id, key.table_id_extension, -1});
+            sub_table_key_of_nit(network_information_other_table_id, key.table_id_extension));
         if (other != gatherer.sub_tables.end()) {
             recount(gatherer, other->second);
         }
@@ -263,12 +271,11 @@ void push_pid(catalog_gatherer& gatherer, section_buffer& buffer, int32_t pid,
     });
 }
 
-// True when the NIT sub-table is met in the recording being gathered or, with
-// this_recording false, at all; or is settled.
+// True when the NIT sub-table is chosen and met within scope, or settled.
 bool met_or_settled(const catalog_gatherer& gatherer, const gathered_sub_table* table,
-                    bool this_recording) {
+                    catalog_scope scope) {
     return table != nullptr && catalog_gatherer_nit_chosen(gatherer, *table) &&
-           (!this_recording || table->recording == current_recording(gatherer) ||
+           (scope == catalog_scope::gathered || table->recording == current_recording(gatherer) ||
             gathered_sub_table_settled(*table));
 }
 
@@ -284,8 +291,8 @@ void catalog_gatherer_init(catalog_gatherer& gatherer, const catalog_options& op
     gatherer.unsettled_nits = 0;
     gatherer.unserved_listings = 0;
     gatherer.recording_nits.clear();
-    gatherer.walk_credit = walk_credit_at_start;
-    gatherer.unpaid_walks.clear();
+    gatherer.walk_allowance = walk_allowance_at_start;
+    gatherer.deferred_nits.clear();
     gatherer.recordings.clear();
     gatherer.recording_open = false;
 }
@@ -300,7 +307,7 @@ void catalog_gatherer_begin_recording(catalog_gatherer& gatherer, const std::str
         nit.counted = {};
     }
     gatherer.recording_nits.clear();
-    gatherer.unpaid_walks.clear();
+    gatherer.deferred_nits.clear();
     catalog_recording recording;
     recording.name = name;
     gatherer.recordings.push_back(std::move(recording));
@@ -315,14 +322,14 @@ bool catalog_gatherer_push(catalog_gatherer& gatherer, const ts_packet& packet,
     // Both records are offered every packet: either may wait to be made idle by any packet.
     push_pid(gatherer, gatherer.nit_buffer, network_information_pid, packet, checks);
     push_pid(gatherer, gatherer.sdt_buffer, service_description_pid, packet, checks);
-    while (!gatherer.unpaid_walks.empty() &&
-           gatherer.unpaid_walks.begin()->first <= gatherer.walk_credit) {
-        const sub_table_key key = gatherer.unpaid_walks.begin()->second;
-        gatherer.unpaid_walks.erase(gatherer.unpaid_walks.begin());
+    while (!gatherer.deferred_nits.empty() &&
+           gatherer.deferred_nits.begin()->first <= gatherer.walk_allowance) {
+        const sub_table_key key = gatherer.deferred_nits.begin()->second;
+        gatherer.deferred_nits.erase(gatherer.deferred_nits.begin());
         recount(gatherer, gatherer.sub_tables.at(key));
     }
     catalog_recording& recording = gatherer.recordings.back();
-    recording.complete = catalog_gatherer_complete(gatherer, true);
+    recording.complete = catalog_gatherer_complete(gatherer, catalog_scope::recording);
     return recording.complete;
 }
 
@@ -348,9 +355,11 @@ const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gath
                                                     int32_t original_network_id,
                                                     int32_t transport_stream_id) {
     const gathered_sub_table* actual = catalog_gatherer_find(
-        gatherer, {service_description_table_id, transport_stream_id, original_network_id});
+        gatherer, sub_table_key_of_sdt(service_description_table_id, original_network_id,
+                                       transport_stream_id));
     const gathered_sub_table* other = catalog_gatherer_find(
-        gatherer, {service_description_other_table_id, transport_stream_id, original_network_id});
+        gatherer, sub_table_key_of_sdt(service_description_other_table_id, original_network_id,
+                                       transport_stream_id));
     // Ranked: complete actual, complete other, actual, other.
     if (actual == nullptr || (other != nullptr && gathered_sub_table_complete(*other) &&
                               !gathered_sub_table_complete(*actual))) {
@@ -365,31 +374,34 @@ bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer,
         return true;
     }
     return table.key.table_id == network_information_other_table_id && gatherer.options.nit_other &&
-           catalog_gatherer_find(gatherer, {network_information_table_id,
-                                            table.key.table_id_extension, -1}) == nullptr;
+           catalog_gatherer_find(gatherer, sub_table_key_of_nit(network_information_table_id,
+                                                                table.key.table_id_extension)) ==
+               nullptr;
 }
 
-bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this_recording) {
+bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, catalog_scope scope) {
     if (!gatherer.options.nit_other) {
         return false;
     }
     for (const int32_t network_id : cs_110_network_ids) {
-        const gathered_sub_table* actual =
-            catalog_gatherer_find(gatherer, {network_information_table_id, network_id, -1});
-        if (actual == nullptr ||
-            (this_recording && actual->recording != current_recording(gatherer))) {
+        const gathered_sub_table* actual = catalog_gatherer_find(
+            gatherer, sub_table_key_of_nit(network_information_table_id, network_id));
+        if (actual == nullptr || (scope == catalog_scope::recording &&
+                                  actual->recording != current_recording(gatherer))) {
             continue;
         }
         const int32_t announced = announced_network_id(network_id);
         const bool known =
             met_or_settled(
                 gatherer,
-                catalog_gatherer_find(gatherer, {network_information_table_id, announced, -1}),
-                this_recording) ||
-            met_or_settled(gatherer,
-                           catalog_gatherer_find(
-                               gatherer, {network_information_other_table_id, announced, -1}),
-                           this_recording);
+                catalog_gatherer_find(
+                    gatherer, sub_table_key_of_nit(network_information_table_id, announced)),
+                scope) ||
+            met_or_settled(
+                gatherer,
+                catalog_gatherer_find(
+                    gatherer, sub_table_key_of_nit(network_information_other_table_id, announced)),
+                scope);
         if (!known) {
             return true;
         }
@@ -397,10 +409,11 @@ bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this
     return false;
 }
 
-bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording) {
-    if (this_recording) {
+bool catalog_gatherer_complete(const catalog_gatherer& gatherer, catalog_scope scope) {
+    if (scope == catalog_scope::recording) {
         return gatherer.nit_actuals > 0 && gatherer.unsettled_nits == 0 &&
-               gatherer.unserved_listings == 0 && !catalog_gatherer_nit_other_owed(gatherer, true);
+               gatherer.unserved_listings == 0 &&
+               !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::recording);
     }
     bool nit_actual = false;
     for (const auto& [key, table] : gatherer.sub_tables) {
@@ -423,5 +436,14 @@ bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recor
             return false;
         }
     }
-    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, false);
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::gathered);
+}
+
+bool catalog_gatherer_recording_took_section(const catalog_gatherer& gatherer) {
+    // A section counts as taken or repeated only once it passed every check into its sub-table.
+    if (gatherer.recordings.empty()) {
+        return false;
+    }
+    const catalog_statistics& statistics = gatherer.recordings.back().statistics;
+    return statistics.sections_taken + statistics.sections_repeated > 0;
 }

@@ -18,6 +18,12 @@
 #include "ts/ts_packet.h"
 #include "ts/ts_packet_checks.h"
 
+// What a verdict of completeness is about.
+enum class catalog_scope {
+    recording, // the tables that the recording being gathered met
+    gathered,  // every table gathered from every recording, as the catalogue is built from them
+};
+
 struct catalog_gatherer {
     catalog_options options;
     section_buffer nit_buffer; // PID 0x0010
@@ -33,13 +39,13 @@ struct catalog_gatherer {
     int32_t unsettled_nits;
     int64_t unserved_listings;
     std::vector<sub_table_key> recording_nits; // the NITs the recording met, to count off
-    // The bytes of sections that a walk of a NIT's streams for the verdict may still cost: what
-    // came in pays for the walks, so that recordings that each meet a big settled NIT again with
-    // a packet cost in proportion to their bytes, not to the NIT's streams times the recordings.
-    // The NITs whose walk waits for more sections to pay for it, by its cost: they count as not
-    // settled in the recording until then.
-    int64_t walk_credit;
-    std::multimap<int64_t, sub_table_key> unpaid_walks;
+    // The bytes that walks of NITs' streams for the verdict may still read: the sections taken
+    // add their bytes, so that recordings that each meet a big settled NIT again with a packet
+    // cost in proportion to their bytes, not to the NIT's streams times the recordings.
+    int64_t walk_allowance;
+    // The settled NITs whose walk waits for the allowance to reach its cost, by that cost: they
+    // count as not settled in the recording until then.
+    std::multimap<int64_t, sub_table_key> deferred_nits;
     // The recordings begun so far; the last one is being gathered while recording_open.
     std::vector<catalog_recording> recordings;
     bool recording_open;
@@ -76,13 +82,14 @@ const gathered_sub_table* catalog_gatherer_find_sdt(const catalog_gatherer& gath
 bool catalog_gatherer_nit_chosen(const catalog_gatherer& gatherer, const gathered_sub_table& table);
 
 // True when a NIT other is asked for and a network that announces another one (the two 110
-// degrees CS networks announce each other) has a NIT actual, in the recording being gathered
-// alone with this_recording, while no chosen NIT of the other network was met (in that
-// recording or settled before, with this_recording).
-bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, bool this_recording);
+// degrees CS networks announce each other) has a NIT actual within scope, while no chosen NIT of
+// the other network was met (in the recording, or settled before, for catalog_scope::recording).
+bool catalog_gatherer_nit_other_owed(const catalog_gatherer& gatherer, catalog_scope scope);
 
-// True when every chosen NIT sub-table is complete, every transport stream they list has a
-// complete SDT, there is a NIT actual, and no NIT other is owed. With this_recording, of the
-// NITs the recording being gathered met, each of them and of the SDTs settled: a new version met
-// is waited for.
-bool catalog_gatherer_complete(const catalog_gatherer& gatherer, bool this_recording);
+// True when every chosen NIT sub-table within scope is complete, every transport stream they
+// list has a complete SDT, there is a NIT actual, and no NIT other is owed. For the recording,
+// of the NITs it met, each of them and of the SDTs is settled: a new version met is waited for.
+bool catalog_gatherer_complete(const catalog_gatherer& gatherer, catalog_scope scope);
+
+// True when the recording gathered last took a section, CRC_32 checked, into a sub-table.
+bool catalog_gatherer_recording_took_section(const catalog_gatherer& gatherer);

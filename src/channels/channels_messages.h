@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_options.h"
+
 inline constexpr char channels_program_name[] = "satsi-channels";
 
 // Files and output.
@@ -50,17 +52,8 @@ inline constexpr char message_output_write[] = "cannot write the new list";
 inline constexpr char message_output_rename[] = "cannot put the new list in its place";
 inline constexpr char message_output_directory[] = "it is a directory";
 
-// Usage errors, each followed by message_usage_hint on a line of its own; what the user typed
-// (an option, a value) in them is quoted_word's form of it.
-inline constexpr char message_usage_hint[] = "Try 'satsi-channels --help' for more information.";
+// Usage errors beside those of src/cli/cli_options.h, which the table below lists too.
 inline constexpr char message_no_file[] = "no FILE given";
-inline constexpr char message_invalid_value[] = "invalid value %s for %s (%s)";
-inline constexpr char message_requires_argument[] = "option %s requires an argument";
-inline constexpr char message_requires_argument_short[] = "option requires an argument -- %s";
-inline constexpr char message_unrecognized_option[] = "unrecognized option %s";
-inline constexpr char message_ambiguous_option[] = "option %s is ambiguous; possibilities: %s";
-inline constexpr char message_no_argument_allowed[] = "option %s doesn't allow an argument";
-inline constexpr char message_invalid_option[] = "invalid option -- %s";
 
 // Every format above, whole messages and the pieces that fill them.
 inline constexpr const char* channels_messages[] = {
@@ -92,15 +85,15 @@ inline constexpr const char* channels_messages[] = {
     message_output_write,
     message_output_rename,
     message_output_directory,
-    message_usage_hint,
     message_no_file,
-    message_invalid_value,
-    message_requires_argument,
-    message_requires_argument_short,
-    message_unrecognized_option,
-    message_ambiguous_option,
-    message_no_argument_allowed,
-    message_invalid_option,
+    cli_message_usage_hint,
+    cli_message_invalid_value,
+    cli_message_requires_argument,
+    cli_message_requires_argument_short,
+    cli_message_unrecognized_option,
+    cli_message_ambiguous_option,
+    cli_message_no_argument_allowed,
+    cli_message_invalid_option,
 };
 
 // Writes "satsi-channels: ", the message of format and its arguments, and a line feed to err.

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "catalog/catalog_reading.h"
 #include "channels/channel_filter.h"
 #include "channels/channels_messages.h"
 #include "channels/listing_words.h"
 #include "channels/output_file.h"
 #include "channels/progress_line.h"
-#include "channels/quoted_name.h"
 #include "channels/table_packets.h"
+#include "cli/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
@@ -31,15 +31,6 @@ struct file_outcome {
     table_packets tables;
 };
 
-// The size of the regular file behind source, or 0 for anything else.
-uint64_t regular_file_size(const packet_source& source) {
-    struct stat status {};
-    if (fstat(source.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        return 0;
-    }
-    return static_cast<uint64_t>(status.st_size);
-}
-
 // True when the progress line is to be shown for source under options.
 bool progress_wanted(const channels_options& options, const packet_source& source, FILE* err) {
     switch (options.progress) {
@@ -50,7 +41,7 @@ bool progress_wanted(const channels_options& options, const packet_source& sourc
     case progress_choice::automatic:
         break;
     }
-    return isatty(fileno(err)) != 0 && regular_file_size(source) > 0;
+    return isatty(fileno(err)) != 0 && packet_source_file_size(source) > 0;
 }
 
 // Why the reading of a file ended before the catalogue was complete, in words.
@@ -202,33 +193,29 @@ packet_source_options channels_source_options(const channels_options& options) {
     return out;
 }
 
-bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err) {
-    int32_t got = 0;
+bool channels_read_source(catalog_gatherer& gatherer, packet_source& source,
+                          const std::string& name, FILE* progress_err) {
     if (progress_err == nullptr) {
         // The catalogue reads the NIT and SDT PIDs alone, which are the source's checked ones,
         // and its section records are idle or gathering after each packet, so that a packet of
         // another PID would change nothing: the source passes over those by their PID.
-        while ((got = packet_source_next_checked(source)) > 0) {
-            if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
-                break;
-            }
-        }
-        return got >= 0;
+        catalog_gatherer_read(gatherer, source, name, catalog_scope::recording,
+                              catalog_reading_packets::checked_pids, catalog_look_offer);
+        return source.end_reason != packet_source_end::read_error;
     }
-    // The progress line needs a turn now and then whatever the PIDs, so every packet comes here.
+    // The progress line needs a turn now and then whatever the PIDs, so it sees every packet.
     progress_line progress;
-    progress_line_start(progress, progress_err, source.error.path, regular_file_size(source),
-                        source.has_deadline ? std::optional(source.deadline) : std::nullopt);
-    while ((got = packet_source_next(source)) > 0) {
-        if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
-            break;
-        }
-        if ((source.packets_delivered & (progress_packet_interval - 1)) == 0) {
-            progress_line_update(progress, source.bytes_read);
-        }
-    }
+    progress_line_start(progress, progress_err, source.error.path, packet_source_file_size(source),
+                        packet_source_deadline(source));
+    catalog_gatherer_read(gatherer, source, name, catalog_scope::recording,
+                          catalog_reading_packets::every_packet, [&](const packet_source& at) {
+                              if ((at.packets_delivered & (progress_packet_interval - 1)) == 0) {
+                                  progress_line_update(progress, at.bytes_read);
+                              }
+                              return catalog_look::offer;
+                          });
     progress_line_finish(progress);
-    return got >= 0;
+    return source.end_reason != packet_source_end::read_error;
 }
 
 channels_print_options channels_printer_options(const channels_options& options) {
@@ -253,14 +240,10 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
         if (!packet_source_open(source, path, source_options)) {
             return report_source_error(err, source);
         }
-        catalog_gatherer_begin_recording(gatherer, path);
         FILE* progress = progress_wanted(options, source, err) ? err : nullptr;
-        if (!channels_read_source(gatherer, source, progress)) {
+        if (!channels_read_source(gatherer, source, path, progress)) {
             return report_source_error(err, source);
         }
-        // A source that found no packet size has 0 for it; the catalogue has -1 for unknown.
-        catalog_gatherer_end_recording(gatherer, source.packet_size > 0 ? source.packet_size : -1,
-                                       source.packets_delivered, source.bytes_read);
         // A source that has not ended was left in the packet that completed the recording's tables.
         outcomes.push_back({path, source.end_reason, source.end_reason == packet_source_end::none,
                             table_packets_of(source)});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "catalog/catalog_build.h"
 #include "catalog/catalog_gatherer.h"
@@ -19,9 +20,11 @@ catalog_options channels_gatherer_options(const channels_options& options);
 // The packet source's set-up for options: the table PIDs checked, the bounds.
 packet_source_options channels_source_options(const channels_options& options);
 
-// Feeds the packets of source to gatherer until the catalogue is complete or the input ends;
-// true when the input did not fail (source.error tells why it did).
-bool channels_read_source(catalog_gatherer& gatherer, packet_source& source, FILE* progress_err);
+// Reads source into gatherer as the recording name until its tables are complete or the input
+// ends, showing the progress line on progress_err unless it is null; true when the input did
+// not fail (source.error tells why it did).
+bool channels_read_source(catalog_gatherer& gatherer, packet_source& source,
+                          const std::string& name, FILE* progress_err);
 
 // What the printers are told of options.
 channels_print_options channels_printer_options(const channels_options& options);

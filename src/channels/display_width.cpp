@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "channels/utf8_code_point.h"
+#include "text/utf8_code_point.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "channels/utf8_code_point.h"
+#include "text/utf8_code_point.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "channels/channels_messages.h"
 #include "channels/channels_options.h"
 #include "channels/channels_run.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 
 namespace {
 

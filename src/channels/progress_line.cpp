@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "channels/channels_messages.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 
 namespace {
 

@@ -1,24 +1,12 @@
 #include "channels/table_packets.h"
 
-#include "catalog/catalog_gatherer.h"
 #include "channels/channels_messages.h"
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 #include "ts/broadcast_constants.h"
 
-namespace {
-
-// True when a packet of pid arrived: the continuity check keeps -1 for a checked PID until its
-// first packet, so the flag comes without a count in the per-packet path.
-bool pid_seen(const packet_source& source, int32_t pid) {
-    return source.checked_pid[static_cast<size_t>(pid)] != 0 &&
-           source.continuity_table[static_cast<size_t>(pid)] >= 0;
-}
-
-} // namespace
-
 table_packets table_packets_of(const packet_source& source) {
-    return {source.packets_delivered, pid_seen(source, network_information_pid),
-            pid_seen(source, service_description_pid),
+    return {source.packets_delivered, packet_source_pid_seen(source, network_information_pid),
+            packet_source_pid_seen(source, service_description_pid),
             source.end_reason == packet_source_end::end_of_input};
 }
 

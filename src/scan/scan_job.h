@@ -10,19 +10,23 @@
 
 #include "catalog/catalog_gatherer.h"
 #include "scan/scan_options.h"
+#include "scan/tuner_process.h"
 #include "ts/ts_packet_checks.h"
 
-// Where a channel stands, as the live view and the log show it.
+// Where a channel stands, as the live view and the log show it. The outcomes between found and
+// interrupted tell apart how far a reading came.
 enum class scan_job_state {
     waiting,
     tuning,
-    found,       // its tables (or its network's, for a satellite channel) are complete
-    no_signal,   // the tuner gave up, or wrote nothing at all
-    failed,      // the tuner command could not be started
-    timed_out,   // --channel-timeout passed while the stream ran
-    stopped,     // the stream stopped mid-way: the command exited or went silent
-    interrupted, // SIGINT or SIGTERM ended the scan
-    skipped,     // never tuned: the scan ended first
+    found,           // its tables (or its network's, for a satellite channel) are complete
+    could_not_start, // the tuner command could not be started: spawn_error says why
+    no_signal,       // the command exited or went silent before its first byte
+    no_packets,      // bytes came, but no transport stream packets in them
+    no_tables,       // packets came, but no NIT or SDT section passed its CRC_32
+    timed_out,       // --channel-timeout passed while the tables came
+    stopped,         // the stream stopped mid-way: the command exited or went silent
+    interrupted,     // SIGINT or SIGTERM ended the scan
+    skipped,         // never tuned: the scan ended first
 };
 
 // Why the scheduler ends a channel's tuner before its tables are complete.
@@ -57,15 +61,21 @@ struct scan_job {
     std::chrono::steady_clock::time_point cut_at;
     std::chrono::steady_clock::time_point first_byte_at; // when its first bytes were seen
     uint64_t last_bytes = 0;
-    bool killed = false;      // SIGKILL sent after the grace of a cut
-    bool left_behind = false; // the command exited and what it left was sent SIGTERM
+    bool killed = false;        // SIGKILL sent after the grace of a cut
+    bool left_behind = false;   // the command exited and what it left was sent SIGTERM
+    std::vector<bool> tried_on; // by tuner: the channel has been tuned there
+    // Its stream was not proven missing: it is tried on another tuner once one of its type
+    // delivers a stream, or stands as it is when none does.
+    bool deferred = false;
 
     // The reading's, written by the runner until it hands the job back.
     scan_cut cut = scan_cut::none; // why it was ended before its tables were complete
     uint64_t bytes = 0;            // bytes read
     int spawn_error = 0;
     bool complete = false;
-    int exit_status = -1;
+    bool took_section = false; // a NIT or SDT section of its stream passed its CRC_32
+    tuner_exit exit;           // how the command ended
+    std::string message;       // the last line of the command's standard error
     int32_t packet_size = -1;
     uint64_t packets = 0;         // taken before any cut
     int64_t transport_errors = 0; // transport_error_indicator and continuity errors

@@ -1,16 +1,17 @@
 #include "scan/scan_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <getopt.h>
 #include <sstream>
 #include <string_view>
 
 #include "channels/channels_options.h"
+#include "scan/scan_messages.h"
 #include "scan/scan_output.h"
 
 namespace {
 
-constexpr const char* program_name = "satsi-scan";
 // The leading colon makes getopt_long tell a missing value apart from an unknown option.
 constexpr const char* short_options = ":f:o:qh";
 
@@ -47,8 +48,8 @@ constexpr option long_options[] = {
 // Writes "satsi-scan: " and the message, then the pointer to --help; returns the status of a
 // usage error.
 int usage_error(FILE* err, const std::string& message) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_name,
-                 message.c_str(), program_name);
+    scan_message_put(err, "%s", message.c_str());
+    std::fprintf(err, "%s\n", scan_message_usage_hint);
     return 1;
 }
 
@@ -214,8 +215,9 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
     while ((code = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
         const auto invalid = [&](const char* expected) {
-            result.status = usage_error(err, "invalid value '" + value + "' for " +
-                                                 option_name(code) + " (" + expected + ")");
+            result.status =
+                usage_error(err, scan_message_text(scan_message_invalid_value, value.c_str(),
+                                                   option_name(code).c_str(), expected));
             return result;
         };
         switch (code) {
@@ -225,12 +227,20 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             if (tuner.arguments.empty()) {
                 return invalid("a command");
             }
+            // A command that is not told the channel tunes the same one every time: the scan
+            // would list whatever it carries under every channel asked for.
+            if (std::none_of(tuner.arguments.begin(), tuner.arguments.end(),
+                             [](const std::string& word) {
+                                 return word.find("{channel}") != std::string::npos;
+                             })) {
+                return invalid("a command with {channel}");
+            }
             options.tuners.push_back(tuner);
             break;
         }
         case option_tuner_types:
             if (options.tuners.empty()) {
-                result.status = usage_error(err, "--tuner-types must follow the --tuner it is for");
+                result.status = usage_error(err, scan_message_tuner_types_first);
                 return result;
             }
             if (!tuner_types_parse(value, options.tuners.back().receives)) {
@@ -292,24 +302,25 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
             print_help(out);
             return result;
         case option_version:
-            std::fprintf(out, "%s %s\n", program_name, SATSI_VERSION);
+            std::fprintf(out, "%s %s\n", scan_program_name, SATSI_VERSION);
             return result;
         case ':':
             result.status =
-                usage_error(err, "option '" + std::string(argv[optind - 1]) + "' needs a value");
+                usage_error(err, scan_message_text(scan_message_needs_value, argv[optind - 1]));
             return result;
         default:
             result.status =
-                usage_error(err, "unknown option '" + std::string(argv[optind - 1]) + "'");
+                usage_error(err, scan_message_text(scan_message_unknown_option, argv[optind - 1]));
             return result;
         }
     }
     if (optind < argc) {
-        result.status = usage_error(err, "unexpected argument '" + std::string(argv[optind]) + "'");
+        result.status =
+            usage_error(err, scan_message_text(scan_message_unexpected_argument, argv[optind]));
         return result;
     }
     if (options.tuners.empty()) {
-        result.status = usage_error(err, "no tuner: give at least one --tuner=COMMAND");
+        result.status = usage_error(err, scan_message_no_tuner);
         return result;
     }
     if (terrestrial_given || satellite_given) {

@@ -8,6 +8,7 @@
 #include "channels/json_listing.h"
 #include "channels/output_file.h"
 #include "channels/output_formats.h"
+#include "scan/scan_messages.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>&
         }
         const std::string path = directory + "/" + format.file_name;
         if (std::string why = output_file_replace(path, data); !why.empty()) {
-            error = path + ": " + why;
+            error = scan_message_text(scan_message_file_error, path.c_str(), why.c_str());
             return false;
         }
     }

@@ -1,22 +1,12 @@
 #include "scan/scan_process_runner.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "scan/scan_read.h"
-
-namespace {
-
-// True when a section of the finished job's stream passed its CRC_32 into its gatherer: the
-// recording it was read as (its gatherer's last) met a sub-table.
-bool job_took_section(const scan_job& job) {
-    const uint64_t recording = job.gatherer->recordings.size();
-    return std::any_of(job.gatherer->sub_tables.begin(), job.gatherer->sub_tables.end(),
-                       [&](const auto& entry) { return entry.second.recording == recording; });
-}
-
-} // namespace
 
 void scan_process_runner::start(scan_job& job, std::chrono::milliseconds time_limit) {
     const auto tuner = static_cast<size_t>(job.tuner);
@@ -25,22 +15,45 @@ void scan_process_runner::start(scan_job& job, std::chrono::milliseconds time_li
     }
     readings[tuner] = std::make_unique<scan_reading>();
     scan_reading& reading = *readings[tuner];
+    // The command's standard error is kept, its tail told where the channel gave no stream; a
+    // scan short of descriptors cannot start the command either.
+    int error_fds[2];
+    if (pipe2(error_fds, O_CLOEXEC) != 0) {
+        job.spawn_error = errno;
+        reading.finished.store(true);
+        return;
+    }
+    fcntl(error_fds[0], F_SETFL, O_NONBLOCK);
+    reading.error_read_fd = error_fds[0];
+    reading.error_write_fd = error_fds[1];
     reading.thread =
         std::thread(scan_job_read, std::ref(job), std::ref(reading), grace, time_limit);
 }
 
 bool scan_process_runner::collect(scan_job& job) {
     std::unique_ptr<scan_reading>& reading = readings[static_cast<size_t>(job.tuner)];
+    if (reading->error_read_fd >= 0) {
+        // Drained at every look, so that a command that writes much on it never blocks.
+        tuner_message_tail_drain(reading->messages, reading->error_read_fd);
+    }
     if (!reading->finished.load()) {
         return false;
     }
-    reading->thread.join();
+    if (reading->thread.joinable()) {
+        reading->thread.join();
+    }
+    if (reading->error_read_fd >= 0) {
+        tuner_message_tail_drain(reading->messages, reading->error_read_fd);
+        close(reading->error_read_fd);
+    }
+    job.message = tuner_message_tail_last_line(reading->messages);
     job.cut = reading->cut;
     reading.reset();
+    job.took_section = job.bytes > 0 && catalog_gatherer_recording_took_section(*job.gatherer);
     // Packets of which no table came add nothing to the listing: let go now, so that a scan of
     // many channels of such streams holds them for one channel at a time, not up to
     // scan_job_table_packet_limit for each.
-    if (!job_took_section(job)) {
+    if (!job.took_section) {
         std::vector<scan_stored_packet>().swap(job.table_packets);
     }
     return true;

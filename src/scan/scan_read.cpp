@@ -1,7 +1,9 @@
 #include "scan/scan_read.h"
 
 #include <csignal>
+#include <unistd.h>
 
+#include "catalog/catalog_reading.h"
 #include "scan/scan_table_watch.h"
 #include "scan/tuner_process.h"
 #include "ts/broadcast_constants.h"
@@ -25,7 +27,12 @@ packet_source_options tuner_source_options() {
 void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::milliseconds grace,
                    std::chrono::milliseconds time_limit) {
     tuner_process process;
-    if (!tuner_process_start(process, job.command)) {
+    const bool started = tuner_process_start(process, job.command, reading.error_write_fd);
+    if (reading.error_write_fd >= 0) {
+        close(reading.error_write_fd);
+        reading.error_write_fd = -1;
+    }
+    if (!started) {
         job.spawn_error = process.spawn_error;
         reading.finished.store(true);
         return;
@@ -43,23 +50,33 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
     packet_source_options options = checked;
     options.time_limit = time_limit;
     packet_source source;
-    catalog_gatherer& gatherer = *job.gatherer;
-    catalog_gatherer_begin_recording(gatherer, job.channel_id);
+    // A source that could not be attached delivers nothing: the channel is read as an empty
+    // recording.
+    packet_source_attach(source, process.output_fd, job.channel_id, options);
     scan_table_watch watch;
     scan_table_watch_init(watch);
-    if (packet_source_attach(source, process.output_fd, job.channel_id, options)) {
-        while (!reading.stop.load(std::memory_order_relaxed) && packet_source_next(source) > 0) {
+    bool table_offered = false; // the packet before this one went to the gatherer
+    // A satellite channel also completes what its network's earlier channels left open.
+    const catalog_reading_end end = catalog_gatherer_read(
+        *job.gatherer, source, job.channel_id, catalog_scope::gathered,
+        catalog_reading_packets::every_packet, [&](const packet_source& at) {
             // What the end of the input gives after a cut is not the channel's any more.
             if (reading.stop.load(std::memory_order_relaxed)) {
-                break;
+                return catalog_look::stop;
+            }
+            // The gatherer takes a packet after this look: what it made of the last one offered
+            // is asked here.
+            if (table_offered) {
+                reading.own_tables_only.store(
+                    scan_table_watch_own_tables_only(watch, *job.gatherer));
+                table_offered = false;
             }
             ++job.packets;
-            reading.bytes.store(source.bytes_read, std::memory_order_relaxed);
-            const ts_packet& packet = source.packet;
-            job.transport_errors +=
-                packet.transport_error_indicator + source.checks.continuity_error;
+            reading.bytes.store(at.bytes_read, std::memory_order_relaxed);
+            const ts_packet& packet = at.packet;
+            job.transport_errors += packet.transport_error_indicator + at.checks.continuity_error;
             if (packet.PID != network_information_pid && packet.PID != service_description_pid) {
-                continue;
+                return catalog_look::pass;
             }
             if (job.table_packets.size() >= scan_job_table_packet_limit) {
                 // No broadcast needs so many: the channel is given up as at its timeout (the
@@ -68,35 +85,28 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
                 if (reading.cut == scan_cut::none) {
                     reading.cut = scan_cut::timeout;
                 }
-                break;
+                return catalog_look::stop;
             }
             scan_stored_packet stored;
             const auto bytes = ts_packet_bytes(packet);
             std::copy(bytes.begin(), bytes.end(), stored.bytes.begin());
-            stored.checks = source.checks;
+            stored.checks = at.checks;
             job.table_packets.push_back(stored);
-            // A satellite channel also completes what its network's earlier channels left open.
-            const bool recording_complete = catalog_gatherer_push(gatherer, packet, source.checks);
-            if (recording_complete || catalog_gatherer_complete(gatherer, false)) {
-                job.complete = true;
-                break;
-            }
-            scan_table_watch_push(watch, packet, source.checks);
-            reading.own_tables_only.store(scan_table_watch_own_tables_only(watch, gatherer));
-        }
-    }
+            scan_table_watch_push(watch, packet, at.checks);
+            table_offered = true;
+            return catalog_look::offer;
+        });
+    job.complete = end == catalog_reading_end::complete;
     reading.bytes.store(source.bytes_read);
     job.bytes = source.bytes_read;
     job.packet_size = source.packet_size;
-    catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
-                                   source.bytes_read);
     {
         // From here on the scheduler leaves the command alone: this thread ends and reaps it.
         const std::lock_guard<std::mutex> lock(reading.mutex);
         reading.pid = -1;
     }
     const bool ended = source.end_reason == packet_source_end::end_of_input;
-    job.exit_status = tuner_process_end(process, grace, ended);
+    job.exit = tuner_process_end(process, grace, ended);
     reading.finished.store(true);
 }
 

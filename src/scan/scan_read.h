@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "scan/scan_job.h"
+#include "scan/tuner_process.h"
 
 // What the scheduler and a channel's reading thread share while it runs.
 struct scan_reading {
@@ -21,6 +22,9 @@ struct scan_reading {
     std::atomic<uint64_t> bytes{0};           // bytes read so far
     std::atomic<bool> own_tables_only{false}; // as scan_table_watch_own_tables_only
     std::atomic<bool> finished{false};
+    int error_write_fd = -1; // the command's standard error, closed by the thread once started
+    int error_read_fd = -1;  // the runner's end, non-blocking
+    tuner_message_tail messages;
 };
 
 // Runs job's command and reads its stream into job until the gatherer's tables are complete,

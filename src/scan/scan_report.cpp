@@ -5,64 +5,72 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "scan/scan_messages.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_search.h"
 
 namespace {
 
-constexpr const char* program_name = "satsi-scan";
-
-// The network search's notes, by scan_note_kind.
-constexpr const char* outside_plan_message =
-    "%s: network %d lists %zu transport streams outside the band plan: listed, not tuned\n";
-constexpr const char* delivered_elsewhere_message =
-    "%s: the tuner delivered %s when asked for %s\n";
-constexpr const char* unnamed_relay_message =
-    "%s: channel %s: network %d is kept where it was received, though its delivery descriptor "
-    "names channel %s\n";
-
 double seconds_between(scan_time from, scan_time to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-const char* state_words(scan_job_state state) {
-    switch (state) {
-    case scan_job_state::waiting:
-        return "waiting";
-    case scan_job_state::tuning:
-        return "tuning";
-    case scan_job_state::found:
-        return "found";
-    case scan_job_state::no_signal:
-        return "no signal";
-    case scan_job_state::failed:
-        return "tuner command failed";
-    case scan_job_state::timed_out:
-        return "timed out";
-    case scan_job_state::stopped:
-        return "stream stopped";
-    case scan_job_state::interrupted:
-        return "interrupted";
-    case scan_job_state::skipped:
-        return "skipped";
+// A state's words in the lines for people, and its name in the JSON log.
+struct state_name {
+    scan_job_state state;
+    const char* words;
+    const char* key;
+};
+
+constexpr state_name state_names[] = {
+    {scan_job_state::waiting, "waiting", "waiting"},
+    {scan_job_state::tuning, "tuning", "tuning"},
+    {scan_job_state::found, scan_message_outcome_found, "found"},
+    {scan_job_state::could_not_start, scan_message_outcome_could_not_start, "could_not_start"},
+    {scan_job_state::no_signal, scan_message_outcome_no_signal, "no_signal"},
+    {scan_job_state::no_packets, scan_message_outcome_no_packets, "no_packets"},
+    {scan_job_state::no_tables, scan_message_outcome_no_tables, "no_tables"},
+    {scan_job_state::timed_out, scan_message_outcome_timed_out, "timed_out"},
+    {scan_job_state::stopped, scan_message_outcome_stopped, "stopped"},
+    {scan_job_state::interrupted, scan_message_outcome_interrupted, "interrupted"},
+    {scan_job_state::skipped, "skipped", "skipped"},
+};
+
+const state_name& name_of(scan_job_state state) {
+    for (const state_name& name : state_names) {
+        if (name.state == state) {
+            return name;
+        }
     }
-    return "waiting";
+    return state_names[0];
 }
 
-// The JSON log's name of a state.
-const char* state_key(scan_job_state state) {
-    switch (state) {
-    case scan_job_state::no_signal:
-        return "no_signal";
-    case scan_job_state::failed:
-        return "failed";
-    case scan_job_state::timed_out:
-        return "timed_out";
-    case scan_job_state::stopped:
-        return "stopped";
-    default:
-        return state_words(state);
+// The words of a finished channel for people: its outcome, the network read, why it failed.
+std::string outcome_words(const scan_job& job, const found_network& found, bool again) {
+    std::string words = name_of(job.state).words;
+    if (job.state == scan_job_state::found) {
+        words = scan_message_text(scan_message_outcome_network, words.c_str(), found.name.c_str(),
+                                  found.services);
+    } else if (scan_job_cut_short(job.state) && found.network_id >= 0) {
+        words = scan_message_text(scan_message_outcome_cut_network, words.c_str(),
+                                  found.name.c_str(), found.services);
     }
+    if (job.state == scan_job_state::could_not_start) {
+        words = scan_message_text(scan_message_outcome_failed_why, words.c_str(),
+                                  job.command.front().c_str(), std::strerror(job.spawn_error));
+    } else if (job.state != scan_job_state::found && job.exit.status > 0) {
+        words = scan_message_text(scan_message_outcome_exit_status, words.c_str(), job.exit.status);
+    } else if (job.state != scan_job_state::found && job.exit.signal > 0) {
+        words = scan_message_text(scan_message_outcome_exit_signal, words.c_str(), job.exit.signal);
+    }
+    // What the tuner said is shown where the channel gave no stream, the user's one clue.
+    if (job.state != scan_job_state::found && !job.message.empty()) {
+        words = scan_message_text(scan_message_outcome_said, words.c_str(), job.message.c_str());
+    }
+    if (again) {
+        words = scan_message_text(scan_message_outcome_again, words.c_str());
+    }
+    return words;
 }
 
 } // namespace
@@ -77,8 +85,8 @@ void scan_report_init(scan_report& report, const scan_options& options, FILE* er
 }
 
 bool scan_job_cut_short(scan_job_state state) {
-    return state == scan_job_state::timed_out || state == scan_job_state::stopped ||
-           state == scan_job_state::interrupted;
+    return state == scan_job_state::no_tables || state == scan_job_state::timed_out ||
+           state == scan_job_state::stopped || state == scan_job_state::interrupted;
 }
 
 void scan_report_clear(scan_report& report) {
@@ -88,7 +96,7 @@ void scan_report_clear(scan_report& report) {
     }
 }
 
-void scan_report_job(scan_report& report, const scan_job& job) {
+void scan_report_job(scan_report& report, const scan_job& job, bool again) {
     const scan_options& options = *report.options;
     // --quiet silences the lines for people; a JSON log asked for is written all the same.
     if (options.quiet && options.log == scan_log::human) {
@@ -105,12 +113,22 @@ void scan_report_job(scan_report& report, const scan_job& job) {
             {"channel_id", job.channel_id},
             {"type", scan_tuner_type_name(job.type)},
             {"tuner", job.tuner},
-            {"state", state_key(job.state)},
+            {"state", name_of(job.state).key},
             {"seconds", std::round(seconds * 1000) / 1000},
             {"bytes", job.bytes},
             {"transport_errors", job.transport_errors},
-            {"exit_status", job.exit_status},
         };
+        // The command's own end: its exit status, or null where the scan ended it (its tables
+        // complete, a timeout, a signal) or it was ended by a signal of its own.
+        if (job.spawn_error == 0) {
+            line["ended_by"] = job.exit.on_its_own ? "command" : "scan";
+            line["exit_status"] = job.exit.on_its_own && job.exit.signal == 0
+                                      ? nlohmann::ordered_json(job.exit.status)
+                                      : nlohmann::ordered_json(nullptr);
+        }
+        if (job.exit.signal > 0) {
+            line["signal"] = job.exit.signal;
+        }
         if (found.network_id >= 0) {
             line["network_id"] = found.network_id;
             line["network_name"] = found.name;
@@ -119,24 +137,19 @@ void scan_report_job(scan_report& report, const scan_job& job) {
         if (job.spawn_error != 0) {
             line["error"] = std::strerror(job.spawn_error);
         }
+        if (!job.message.empty()) {
+            line["message"] = job.message;
+        }
+        if (again) {
+            line["tried_again"] = true;
+        }
         const std::string text =
             line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fprintf(report.err, "%s\n", text.c_str());
         return;
     }
-    std::string words = state_words(job.state);
-    if (job.state == scan_job_state::found ||
-        (scan_job_cut_short(job.state) && found.network_id >= 0)) {
-        words += (job.state == scan_job_state::found ? " " : ", with ") + found.name + " with " +
-                 std::to_string(found.services) + " services";
-    }
-    if (job.state == scan_job_state::failed) {
-        words += ": " + job.command.front() + ": " + std::strerror(job.spawn_error);
-    } else if (job.state == scan_job_state::no_signal && job.exit_status > 0) {
-        words += " (exit status " + std::to_string(job.exit_status) + ")";
-    }
-    std::fprintf(report.err, "%s: %-7s %s, %.1f s\n", program_name, job.channel_id.c_str(),
-                 words.c_str(), seconds);
+    scan_message_put(report.err, scan_message_channel, job.channel_id.c_str(),
+                     outcome_words(job, found, again).c_str(), seconds);
 }
 
 void scan_report_status(scan_report& report, const std::vector<std::unique_ptr<scan_job>>& jobs,
@@ -175,15 +188,13 @@ void scan_report_status(scan_report& report, const std::vector<std::unique_ptr<s
 
 void scan_report_interrupted(scan_report& report) {
     scan_report_clear(report);
-    std::fprintf(report.err, "%s: interrupted: ending the tuners and writing what was found\n",
-                 program_name);
+    scan_message_put(report.err, scan_message_interrupted);
 }
 
 void scan_report_untuned_kinds(const scan_report& report) {
     const scan_options& options = *report.options;
     const auto note = [&](scan_tuner_type type) {
-        std::fprintf(report.err, "%s: no --tuner receives %s: its channels are not scanned\n",
-                     program_name, scan_tuner_type_name(type));
+        scan_message_put(report.err, scan_message_untuned_type, scan_tuner_type_name(type));
     };
     if (options.terrestrial && !scan_tuner_for(options, scan_tuner_type::GR)) {
         note(scan_tuner_type::GR);
@@ -197,23 +208,22 @@ void scan_report_untuned_kinds(const scan_report& report) {
 }
 
 void scan_report_none_ran(const scan_report& report) {
-    std::fprintf(report.err, "%s: no tuner command could be run\n", program_name);
+    scan_message_put(report.err, scan_message_no_tuner_ran);
 }
 
 void scan_report_notes(const scan_report& report, const std::vector<scan_note>& notes) {
     for (const scan_note& note : notes) {
         switch (note.kind) {
         case scan_note_kind::outside_plan:
-            std::fprintf(report.err, outside_plan_message, program_name, note.network_id,
-                         note.count);
+            scan_message_put(report.err, scan_message_outside_plan, note.network_id, note.count);
             break;
         case scan_note_kind::delivered_elsewhere:
-            std::fprintf(report.err, delivered_elsewhere_message, program_name,
-                         note.channel.c_str(), note.asked.c_str());
+            scan_message_put(report.err, scan_message_delivered_elsewhere, note.channel.c_str(),
+                             note.asked.c_str());
             break;
         case scan_note_kind::unnamed_relay:
-            std::fprintf(report.err, unnamed_relay_message, program_name, note.asked.c_str(),
-                         note.network_id, note.channel.c_str());
+            scan_message_put(report.err, scan_message_unnamed_relay, note.asked.c_str(),
+                             note.network_id, note.channel.c_str());
             break;
         }
     }
@@ -221,8 +231,26 @@ void scan_report_notes(const scan_report& report, const std::vector<scan_note>& 
 
 void scan_report_end(const scan_report& report, bool found, bool complete) {
     if (!found) {
-        std::fprintf(report.err, "%s: no channel was found\n", program_name);
+        scan_message_put(report.err, scan_message_nothing_found);
     } else if (!complete && !report.options->quiet) {
-        std::fprintf(report.err, "%s: the scan is incomplete\n", program_name);
+        scan_message_put(report.err, scan_message_incomplete);
+    }
+}
+
+void scan_report_tuner(const scan_report& report, size_t tuner, bool failing, bool covered,
+                       size_t channels, const std::string& last_message) {
+    std::string command;
+    for (const std::string& word : report.options->tuners[tuner].arguments) {
+        command += (command.empty() ? "" : " ") + word;
+    }
+    if (failing) {
+        scan_message_put(
+            report.err, scan_message_tuner_failing, tuner + 1, command.c_str(), channels,
+            covered ? scan_message_tuner_failing_covered : scan_message_tuner_failing_lost);
+    } else {
+        scan_message_put(report.err, scan_message_tuner_dead, tuner + 1, command.c_str(), channels);
+    }
+    if (!last_message.empty()) {
+        scan_message_put(report.err, scan_message_tuner_said, tuner + 1, last_message.c_str());
     }
 }

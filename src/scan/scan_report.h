@@ -31,8 +31,9 @@ bool scan_job_cut_short(scan_job_state state);
 // Clears the status line, so that a message can be written in its place.
 void scan_report_clear(scan_report& report);
 
-// Writes the line (or the JSON log line) of a finished channel.
-void scan_report_job(scan_report& report, const scan_job& job);
+// Writes the line (or the JSON log line) of a finished try of a channel; again when the channel
+// is to be tuned on another tuner.
+void scan_report_job(scan_report& report, const scan_job& job, bool again);
 
 // Draws the status line: elapsed time, the channels being tuned, and how many are left.
 void scan_report_status(scan_report& report, const std::vector<std::unique_ptr<scan_job>>& jobs,
@@ -53,3 +54,9 @@ void scan_report_notes(const scan_report& report, const std::vector<scan_note>& 
 
 // Writes the scan's end: nothing found, or (unless quiet) a scan that is not complete.
 void scan_report_end(const scan_report& report, bool found, bool complete);
+
+// Writes that a tuner delivered no stream on any of its channels: failing when another tuner of
+// its type did (covered when each of its channels was scanned on another), else that none of
+// its types delivered; with the last line its command wrote on standard error.
+void scan_report_tuner(const scan_report& report, size_t tuner, bool failing, bool covered,
+                       size_t channels, const std::string& last_message);

@@ -65,12 +65,24 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
 
     // Nothing could run at all: every command tuned failed to start.
     const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [](const auto& job) {
-        return job->state != scan_job_state::skipped && job->state != scan_job_state::failed;
+        return job->state != scan_job_state::skipped &&
+               job->state != scan_job_state::could_not_start;
     });
     if (!any_ran && !scheduler.interrupted) {
         scan_report_none_ran(report);
         return scan_status_error;
     }
+    // The tuners that gave nothing are named, whether or not others made up for them.
+    for (size_t tuner = 0; tuner < options.tuners.size(); ++tuner) {
+        const scan_tuner_verdict verdict = scan_scheduler_tuner_verdict(scheduler, tuner);
+        if (verdict != scan_tuner_verdict::working && !scheduler.interrupted) {
+            scan_report_tuner(report, tuner, verdict == scan_tuner_verdict::failing,
+                              scan_scheduler_tuner_covered(scheduler, tuner),
+                              scheduler.tuners[tuner].channels,
+                              scheduler.tuners[tuner].last_message);
+        }
+    }
+    const bool lost = scan_scheduler_lost_channels(scheduler);
 
     std::vector<scan_relay> relays;
     catalog listed = scan_search_listing(search, relays);
@@ -86,7 +98,8 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     // A stream that came only from channels it does not name may have been tuned elsewhere:
     // the channel asked for was not scanned.
     const bool elsewhere = scan_search_found_elsewhere_only(search);
-    const int status = found && listed.complete && !terrestrial_cut && !elsewhere
+    // A channel lost to a tuner may have carried a network the listing does not know it lacks.
+    const int status = found && listed.complete && !terrestrial_cut && !lost && !elsewhere
                            ? scan_status_complete
                            : scan_status_incomplete;
     scan_report_end(report, found, status == scan_status_complete);

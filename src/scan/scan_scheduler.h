@@ -3,12 +3,20 @@
 // the report and to the network search, until no channel is waiting or running.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scan/scan_options.h"
 #include "scan/scan_report.h"
 #include "scan/scan_runner.h"
 #include "scan/scan_search.h"
+
+// What the scan learnt of one tuner.
+struct scan_tuner_record {
+    size_t channels = 0;      // channels it was given
+    bool delivered = false;   // a channel of it gave transport stream packets
+    std::string last_message; // the last line its command wrote on standard error, if any
+};
 
 struct scan_scheduler {
     const scan_options* options = nullptr;
@@ -17,7 +25,18 @@ struct scan_scheduler {
     scan_search* search = nullptr;
     scan_report* report = nullptr;
     std::vector<int> tuner_job; // per tuner: the job it runs, or -1
+    std::vector<scan_tuner_record> tuners;
+    // How many commands may run at once: lowered when one could not start for lack of file
+    // descriptors or processes, so that the channels wait for a tuner instead of failing.
+    size_t running_limit = 0;
     bool interrupted = false;
+};
+
+// A tuner's verdict at the end of the scan.
+enum class scan_tuner_verdict {
+    working,   // it delivered a stream, or was given nothing
+    failing,   // it delivered nothing on any of its channels while another of its type did
+    type_dead, // neither it nor any other tuner of its types delivered anything
 };
 
 // A scheduler over search's jobs on options' tuners, every one idle.
@@ -28,3 +47,14 @@ void scan_scheduler_init(scan_scheduler& scheduler, const scan_options& options,
 // Runs the scan until every job is done, or, after a signal that ends it, until the running ones
 // are; the jobs never started are then skipped.
 void scan_scheduler_run(scan_scheduler& scheduler);
+
+// The verdict on a tuner once the scan has run.
+scan_tuner_verdict scan_scheduler_tuner_verdict(const scan_scheduler& scheduler, size_t tuner);
+
+// True when each channel tuned on tuner that gave no stream there was also tuned on a tuner that
+// delivered one.
+bool scan_scheduler_tuner_covered(const scan_scheduler& scheduler, size_t tuner);
+
+// True when a channel was lost to a tuner rather than to the broadcast: it gave no stream and
+// was never tuned on a tuner that delivered one.
+bool scan_scheduler_lost_channels(const scan_scheduler& scheduler);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "catalog/catalog_build.h"
+#include "catalog/catalog_reading.h"
 #include "catalog/catalog_values.h"
 #include "ts/broadcast_constants.h"
 
@@ -18,9 +19,24 @@ catalog_options scan_catalog_options() {
 // Feeds the table packets that job stored to gatherer as one recording named after its channel.
 void replay(catalog_gatherer& gatherer, const scan_job& job) {
     catalog_gatherer_begin_recording(gatherer, job.channel_id);
-    for (const scan_stored_packet& stored : job.table_packets) {
-        const ts_packet packet = ts_packet_parse(stored.bytes);
-        catalog_gatherer_push(gatherer, packet, stored.checks);
+    // The checks stored are those of the whole stream, which the stored packets alone, without
+    // the other PIDs' packets between them, would not give again.
+    auto stored = job.table_packets.begin();
+    ts_packet parsed{};
+    const auto next = [&](const ts_packet*& packet, const ts_packet_checks*& checks) {
+        if (stored == job.table_packets.end()) {
+            return false;
+        }
+        parsed = ts_packet_parse(stored->bytes);
+        packet = &parsed;
+        checks = &stored->checks;
+        ++stored;
+        return true;
+    };
+    // Every packet stored is fed, those behind the one that completes the recording too: with
+    // the channels replayed before, the gatherer may find it complete sooner than its reading
+    // did.
+    while (catalog_gatherer_feed(gatherer, catalog_scope::recording, next)) {
     }
     catalog_gatherer_end_recording(gatherer, job.packet_size, job.packets, job.bytes);
 }

@@ -35,11 +35,12 @@ bool scan_table_watch_own_tables_only(const scan_table_watch& watch,
     }
     // The network_id of BS, CS and terrestrial networks is the original_network_id of their
     // streams.
-    const gathered_sub_table* nit = catalog_gatherer_find(
-        gatherer, {network_information_table_id, watch.own_original_network_id, -1});
+    const gathered_sub_table* nit =
+        catalog_gatherer_find(gatherer, sub_table_key_of_nit(network_information_table_id,
+                                                             watch.own_original_network_id));
     const gathered_sub_table* sdt = catalog_gatherer_find(
-        gatherer, {service_description_table_id, watch.own_transport_stream_id,
-                   watch.own_original_network_id});
+        gatherer, sub_table_key_of_sdt(service_description_table_id, watch.own_original_network_id,
+                                       watch.own_transport_stream_id));
     return nit != nullptr && sdt != nullptr && gathered_sub_table_complete(*nit) &&
            gathered_sub_table_complete(*sdt);
 }

@@ -1,14 +1,15 @@
 #include "scan/tuner_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -39,11 +40,20 @@ bool wait_exit(pid_t pid, std::chrono::milliseconds grace) {
 
 } // namespace
 
-bool tuner_process_start(tuner_process& process, const std::vector<std::string>& arguments) {
+bool tuner_process_start(tuner_process& process, const std::vector<std::string>& arguments,
+                         int error_fd) {
     process = tuner_process{};
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         process.spawn_error = errno;
+        return false;
+    }
+    // The child tells why its exec failed through this pipe, which the exec closes.
+    int exec_fds[2];
+    if (pipe2(exec_fds, O_CLOEXEC) != 0) {
+        process.spawn_error = errno;
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
         return false;
     }
     std::vector<char*> argv;
@@ -51,36 +61,64 @@ bool tuner_process_start(tuner_process& process, const std::vector<std::string>&
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    // Tuner commands write their progress to standard error, which would break the live view.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Its own process group: the scan ends the command and whatever it started as one, and a
-    // Ctrl-C on the terminal reaches the scan alone, which then ends it.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t parent = getpid();
+    // fork, not posix_spawn: only a child of its own can ask for a parent-death signal. The
+    // child calls async-signal-safe functions only until its exec.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its own process group: the scan ends the command and whatever it started as one, and
+        // a Ctrl-C on the terminal reaches the scan alone, which then ends it.
+        setpgid(0, 0);
+        // A scan killed outright takes its tuners with it, so that none keeps the device; what
+        // the command forks itself is its own to end.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &defaults, nullptr);
+        sigaction(SIGTERM, &defaults, nullptr);
+        sigaction(SIGHUP, &defaults, nullptr);
+        sigaction(SIGPIPE, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int null_fd = open("/dev/null", O_RDWR);
+        int error = null_fd < 0 ? errno : 0;
+        if (error == 0 &&
+            (dup2(null_fd, STDIN_FILENO) < 0 || dup2(pipe_fds[1], STDOUT_FILENO) < 0 ||
+             dup2(error_fd >= 0 ? error_fd : null_fd, STDERR_FILENO) < 0)) {
+            error = errno;
+        }
+        if (error == 0) {
+            execvp(argv[0], argv.data());
+            error = errno;
+        }
+        (void)!write(exec_fds[1], &error, sizeof error);
+        _exit(127);
+    }
+    const int fork_error = pid < 0 ? errno : 0;
     close(pipe_fds[1]);
-    if (failed != 0) {
+    close(exec_fds[1]);
+    if (pid > 0) {
+        // Also here, so that the group exists before the scan may signal it.
+        setpgid(pid, pid);
+        int error = 0;
+        ssize_t got = 0;
+        while ((got = read(exec_fds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        if (got == static_cast<ssize_t>(sizeof error)) {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            process.spawn_error = error;
+        }
+    } else {
+        process.spawn_error = fork_error;
+    }
+    close(exec_fds[0]);
+    if (process.spawn_error != 0) {
         close(pipe_fds[0]);
-        process.spawn_error = failed;
         return false;
     }
     process.pid = pid;
@@ -93,20 +131,22 @@ bool tuner_process_exited(const tuner_process& process) {
     return process.pid > 0 && exited_unreaped(process.pid, info);
 }
 
-int tuner_process_end(tuner_process& process, std::chrono::milliseconds grace, bool ended) {
-    int status = -1;
+tuner_exit tuner_process_end(tuner_process& process, std::chrono::milliseconds grace, bool ended) {
+    tuner_exit result;
     if (process.pid > 0) {
         const pid_t pid = process.pid;
         siginfo_t info{};
         // A command that closed its output is mostly exiting: its status is worth the wait.
-        const bool on_its_own = ended ? wait_exit(pid, grace) && exited_unreaped(pid, info)
-                                      : exited_unreaped(pid, info);
-        if (on_its_own && info.si_code == CLD_EXITED) {
-            status = info.si_status;
+        result.on_its_own = ended ? wait_exit(pid, grace) && exited_unreaped(pid, info)
+                                  : exited_unreaped(pid, info);
+        if (result.on_its_own && info.si_code == CLD_EXITED) {
+            result.status = info.si_status;
+        } else if (result.on_its_own) {
+            result.signal = info.si_status;
         }
         // The group is signalled while its leader is unreaped, so that its id is still ours.
         kill(-pid, SIGTERM);
-        if (!on_its_own && !wait_exit(pid, grace)) {
+        if (!result.on_its_own && !wait_exit(pid, grace)) {
             kill(-pid, SIGKILL);
         }
         kill(-pid, SIGKILL); // whatever the command started and left behind
@@ -118,5 +158,50 @@ int tuner_process_end(tuner_process& process, std::chrono::milliseconds grace, b
         close(process.output_fd);
         process.output_fd = -1;
     }
-    return status;
+    return result;
+}
+
+void tuner_message_tail_drain(tuner_message_tail& tail, int fd) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        const auto size = static_cast<size_t>(got);
+        // Only the last capacity bytes of what was held and what came are kept.
+        const size_t from_chunk = std::min(size, tuner_message_tail::capacity);
+        const size_t kept = std::min(tail.size, tuner_message_tail::capacity - from_chunk);
+        std::memmove(tail.bytes, tail.bytes + (tail.size - kept), kept);
+        std::memcpy(tail.bytes + kept, chunk + (size - from_chunk), from_chunk);
+        tail.size = kept + from_chunk;
+    }
+}
+
+std::string tuner_message_tail_last_line(const tuner_message_tail& tail) {
+    const std::string_view text(tail.bytes, tail.size);
+    // Recorders redraw their progress with a carriage return: it ends a line as a line feed does.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t end = text.size();
+    while (end > 0 && blank(text[end - 1])) {
+        --end;
+    }
+    size_t begin = end;
+    while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r') {
+        --begin;
+    }
+    while (begin < end && blank(text[begin])) {
+        ++begin;
+    }
+    std::string line(text.substr(begin, end - begin));
+    // Other control characters would upset the terminal the line is shown on.
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    return line;
 }

@@ -20,15 +20,17 @@ constexpr size_t bdav_time_stamp_size = 192 - ts_packet_size;
 
 // Records err as the source's failure and ends its input.
 void fail(packet_source& source, int err) {
+    packet_source_internals& in = source.internals;
     source.error.error_number = err;
     source.error.message = std::strerror(err);
     source.end_reason = packet_source_end::read_error;
-    source.input_complete = true;
+    in.input_complete = true;
 }
 
 // Ends the input for reason, unless an earlier reason stands.
 void complete(packet_source& source, packet_source_end reason) {
-    source.input_complete = true;
+    packet_source_internals& in = source.internals;
+    in.input_complete = true;
     if (source.end_reason == packet_source_end::none) {
         source.end_reason = reason;
     }
@@ -36,17 +38,19 @@ void complete(packet_source& source, packet_source_end reason) {
 
 // Saves the packet delivered last before the window that holds it moves.
 void keep_previous_packet(packet_source& source) {
-    const uint8_t* previous = source.previous_packet;
-    if (previous == nullptr || previous == source.previous_copy.data()) {
+    packet_source_internals& in = source.internals;
+    const uint8_t* previous = in.previous_packet;
+    if (previous == nullptr || previous == in.previous_copy.data()) {
         return;
     }
-    std::memcpy(source.previous_copy.data(), previous, ts_packet_size);
-    source.previous_packet = source.previous_copy.data();
+    std::memcpy(in.previous_copy.data(), previous, ts_packet_size);
+    in.previous_packet = in.previous_copy.data();
 }
 
 // True when the deadline has passed; ends the input then.
 bool deadline_passed(packet_source& source) {
-    if (source.has_deadline && std::chrono::steady_clock::now() >= source.deadline) {
+    packet_source_internals& in = source.internals;
+    if (in.has_deadline && std::chrono::steady_clock::now() >= in.deadline) {
         complete(source, packet_source_end::time_limit);
         return true;
     }
@@ -55,17 +59,18 @@ bool deadline_passed(packet_source& source) {
 
 // Waits until fd has bytes or the deadline passes; false when the input ended meanwhile.
 bool wait_for_input(packet_source& source) {
+    packet_source_internals& in = source.internals;
     for (;;) {
         if (deadline_passed(source)) {
             return false;
         }
         int timeout = -1;
-        if (source.has_deadline) {
+        if (in.has_deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                source.deadline - std::chrono::steady_clock::now());
+                in.deadline - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 1, 1 << 30));
         }
-        pollfd entry{source.fd, POLLIN, 0};
+        pollfd entry{in.fd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, timeout);
         if (ready > 0) {
             return true;
@@ -80,39 +85,39 @@ bool wait_for_input(packet_source& source) {
 // Moves the bytes from keep on to the front of the buffer and makes one read behind them, of at
 // most the bytes max_bytes leaves.
 void refill_buffer(packet_source& source, size_t keep) {
-    const size_t kept = source.end - keep;
+    packet_source_internals& in = source.internals;
+    const size_t kept = in.end - keep;
     // The kept bytes are placed to end on a cache line, so that the read behind them writes to
     // an aligned address: the kernel's copy, most of a full scan's time, is a few per cent
     // dearer to a destination that is not.
-    const uintptr_t front = reinterpret_cast<uintptr_t>(source.buffer.get()) + kept;
+    const uintptr_t front = reinterpret_cast<uintptr_t>(in.buffer.get()) + kept;
     uint8_t* const window =
-        source.buffer.get() + (read_alignment - front % read_alignment) % read_alignment;
-    std::memmove(window, source.window + keep, kept);
-    source.window = window;
-    source.position -= keep;
-    source.end = kept;
+        in.buffer.get() + (read_alignment - front % read_alignment) % read_alignment;
+    std::memmove(window, in.window + keep, kept);
+    in.window = window;
+    in.position -= keep;
+    in.end = kept;
     // Each read ends read_size bytes past the start of the page that holds the first byte kept:
     // reads stay aligned to pages, and the bytes taken before the consumer stops depend only on
     // where it stops, not on the sizes of earlier reads.
-    const uint64_t taken = source.input_offset + source.bytes_read;
-    const uint64_t read_end =
-        (taken - kept) / source.page_size * source.page_size + source.read_size;
+    const uint64_t taken = in.input_offset + source.bytes_read;
+    const uint64_t read_end = (taken - kept) / in.page_size * in.page_size + in.read_size;
     size_t wanted = static_cast<size_t>(read_end - taken);
-    if (source.max_bytes != 0) {
-        const uint64_t left = source.max_bytes - source.bytes_read;
+    if (in.max_bytes != 0) {
+        const uint64_t left = in.max_bytes - source.bytes_read;
         if (left == 0) {
             complete(source, packet_source_end::byte_limit);
             return;
         }
         wanted = static_cast<size_t>(std::min<uint64_t>(wanted, left));
     }
-    if (source.has_deadline && !wait_for_input(source)) {
+    if (in.has_deadline && !wait_for_input(source)) {
         return;
     }
     for (;;) {
-        const ssize_t got = ::read(source.fd, window + kept, wanted);
+        const ssize_t got = ::read(in.fd, window + kept, wanted);
         if (got > 0) {
-            source.end += static_cast<size_t>(got);
+            in.end += static_cast<size_t>(got);
             source.bytes_read += static_cast<uint64_t>(got);
             return;
         }
@@ -135,36 +140,37 @@ void refill_buffer(packet_source& source, size_t keep) {
 
 // Sets the source up to read(2) into a buffer of size bytes.
 void use_buffer(packet_source& source, uint32_t size) {
+    packet_source_internals& in = source.internals;
     const uint32_t chosen = size == 0 ? static_cast<uint32_t>(packet_source_read_size) : size;
-    source.page_size = static_cast<uint64_t>(std::max(::sysconf(_SC_PAGESIZE), 1L));
+    in.page_size = static_cast<uint64_t>(std::max(::sysconf(_SC_PAGESIZE), 1L));
     // A read must reach past the page that holds the kept bytes, whatever the page size.
-    source.read_size = std::max({chosen, static_cast<uint32_t>(packet_source_least_read_size),
-                                 static_cast<uint32_t>(2 * source.page_size)});
+    in.read_size = std::max({chosen, static_cast<uint32_t>(packet_source_least_read_size),
+                             static_cast<uint32_t>(2 * in.page_size)});
     // Room for a read of read_size behind the kept bytes, which lie in one page, and for the
     // shift that aligns the read.
-    source.buffer_size = static_cast<size_t>(source.read_size + source.page_size) + read_alignment;
-    source.buffer = std::make_unique_for_overwrite<uint8_t[]>(source.buffer_size);
-    source.window = source.buffer.get();
-    source.position = 0;
-    source.end = 0;
-    source.clock_end = 0;
+    in.buffer_size = static_cast<size_t>(in.read_size + in.page_size) + read_alignment;
+    in.buffer = std::make_unique_for_overwrite<uint8_t[]>(in.buffer_size);
+    in.window = in.buffer.get();
+    in.position = 0;
+    in.end = 0;
+    in.clock_end = 0;
 }
 
-// Lets the packets from source.position on be delivered up to the next look at the clock;
+// Lets the packets from the source's position on be delivered up to the next look at the clock;
 // false when the time limit has passed, and the bytes buffered are then dropped.
 bool pass_clock(packet_source& source) {
-    if (!source.has_deadline) {
-        source.clock_end = source.end;
+    packet_source_internals& in = source.internals;
+    if (!in.has_deadline) {
+        in.clock_end = in.end;
         return true;
     }
     if (deadline_passed(source)) {
-        source.end = source.position;
-        source.clock_end = source.end;
+        in.end = in.position;
+        in.clock_end = in.end;
         return false;
     }
     const size_t stride = static_cast<size_t>(source.packet_size);
-    source.clock_end =
-        std::min(source.end, source.position + stride * packet_source_clock_interval);
+    in.clock_end = std::min(in.end, in.position + stride * packet_source_clock_interval);
     return true;
 }
 
@@ -176,15 +182,16 @@ size_t stride_gap(const packet_source& source) {
                : 0;
 }
 
-// Brings more bytes behind source.position into the buffer, or completes the input. In sync it
-// keeps the bytes from the end of the last packet on, where the search starts when the next
-// sync byte is not in place.
+// Brings more bytes behind the source's position into the buffer, or completes the input. In sync
+// it keeps the bytes from the end of the last packet on, where the search starts when the next sync
+// byte is not in place.
 void refill(packet_source& source) {
+    packet_source_internals& in = source.internals;
     keep_previous_packet(source);
-    const size_t gap = source.in_sync ? std::min(source.position, stride_gap(source)) : 0;
-    refill_buffer(source, source.position - gap);
+    const size_t gap = in.in_sync ? std::min(in.position, stride_gap(source)) : 0;
+    refill_buffer(source, in.position - gap);
     // The next packet goes by the slow path, which sets the inline path's bound anew.
-    source.clock_end = 0;
+    in.clock_end = 0;
 }
 
 // True when a run of sync bytes at stride starts at bytes[0], of packet_source_sync_run sync
@@ -202,21 +209,22 @@ bool sync_run_at(const uint8_t* bytes, size_t count, size_t stride, bool short_r
     return true;
 }
 
-// Looks for a sync run from source.position on; true when one is found, and the source is in
+// Looks for a sync run from the source's position on; true when one is found, and the source is in
 // sync at its first packet; false when the window needs more bytes first, or the input ended.
 bool find_sync(packet_source& source) {
+    packet_source_internals& in = source.internals;
     for (;;) {
-        const uint8_t* first = source.window + source.position;
-        const size_t left = source.end - source.position;
+        const uint8_t* first = in.window + in.position;
+        const size_t left = in.end - in.position;
         const void* sync = std::memchr(first, ts_sync_byte, left);
         const size_t skip =
             sync == nullptr ? left : static_cast<size_t>(static_cast<const uint8_t*>(sync) - first);
-        source.position += skip;
+        in.position += skip;
         source.skipped_bytes += skip;
-        const size_t count = source.end - source.position;
+        const size_t count = in.end - in.position;
         // A run may need bytes still to come; the buffer holds whole runs of the widest
         // stride.
-        if (count < ts_packet_size || (count < sync_run_span && !source.input_complete)) {
+        if (count < ts_packet_size || (count < sync_run_span && !in.input_complete)) {
             return false;
         }
         // The size found before is tried first: near the end of the input a short run can fit
@@ -229,14 +237,14 @@ bool find_sync(packet_source& source) {
         const bool short_run =
             source.packet_size != 0 || source.skipped_bytes <= bdav_time_stamp_size;
         for (const int32_t size : sizes) {
-            if (size != 0 && sync_run_at(source.window + source.position, count,
-                                         static_cast<size_t>(size), short_run)) {
+            if (size != 0 &&
+                sync_run_at(in.window + in.position, count, static_cast<size_t>(size), short_run)) {
                 source.packet_size = size;
-                source.in_sync = true;
+                in.in_sync = true;
                 return true;
             }
         }
-        source.position += 1;
+        in.position += 1;
         source.skipped_bytes += 1;
     }
 }
@@ -244,8 +252,9 @@ bool find_sync(packet_source& source) {
 // Sets up a source over fd that has been checked to be open.
 bool start(packet_source& source, int fd, bool owns_fd, const std::string& name,
            const packet_source_options& options) {
-    source.fd = fd;
-    source.owns_fd = owns_fd;
+    packet_source_internals& in = source.internals;
+    in.fd = fd;
+    in.owns_fd = owns_fd;
     source.error = packet_source_error{name, 0, ""};
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
@@ -256,18 +265,18 @@ bool start(packet_source& source, int fd, bool owns_fd, const std::string& name,
         fail(source, EISDIR);
         return false;
     }
-    source.max_bytes = options.max_bytes;
-    source.has_deadline = options.time_limit.count() > 0;
-    source.deadline = std::chrono::steady_clock::now() + options.time_limit;
-    source.continuity_table.fill(-1);
+    in.max_bytes = options.max_bytes;
+    in.has_deadline = options.time_limit.count() > 0;
+    in.deadline = std::chrono::steady_clock::now() + options.time_limit;
+    in.continuity_table.fill(-1);
     for (const int32_t pid : options.checked_pids) {
-        if (pid >= 0 && pid < static_cast<int32_t>(source.checked_pid.size())) {
-            source.checked_pid[static_cast<size_t>(pid)] = 1;
+        if (pid >= 0 && pid < static_cast<int32_t>(in.checked_pid.size())) {
+            in.checked_pid[static_cast<size_t>(pid)] = 1;
         }
     }
-    source.previous_packet = source.previous_copy.data();
+    in.previous_packet = in.previous_copy.data();
     if (S_ISREG(status.st_mode)) {
-        source.input_offset = static_cast<uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0));
+        in.input_offset = static_cast<uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0));
         // Advice only: a file system that cannot take it reads the file all the same.
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -304,65 +313,93 @@ bool packet_source_attach(packet_source& source, int fd, const std::string& name
 }
 
 void packet_source_close(packet_source& source) {
-    if (source.owns_fd && source.fd >= 0) {
-        ::close(source.fd);
+    packet_source_internals& in = source.internals;
+    if (in.owns_fd && in.fd >= 0) {
+        ::close(in.fd);
     }
-    source.fd = -1;
-    source.owns_fd = false;
-    source.window = nullptr;
-    source.position = 0;
-    source.end = 0;
-    source.clock_end = 0;
-    source.buffer.reset();
-    source.buffer_size = 0;
-    source.input_complete = true;
+    in.fd = -1;
+    in.owns_fd = false;
+    in.window = nullptr;
+    in.position = 0;
+    in.end = 0;
+    in.clock_end = 0;
+    in.buffer.reset();
+    in.buffer_size = 0;
+    in.input_complete = true;
 }
 
-int32_t packet_source_next_slow(packet_source& source) {
+bool packet_source_next_slow(packet_source& source) {
+    packet_source_internals& in = source.internals;
     for (;;) {
-        if (source.in_sync && source.position + ts_packet_size <= source.end) {
-            if (source.window[source.position] != ts_sync_byte) {
+        if (in.in_sync && in.position + ts_packet_size <= in.end) {
+            if (in.window[in.position] != ts_sync_byte) {
                 // Lost: a packet of another size, or garbage, may begin right behind the last.
-                source.position -= std::min(source.position, stride_gap(source));
-                source.in_sync = false;
+                in.position -= std::min(in.position, stride_gap(source));
+                in.in_sync = false;
                 continue;
             }
             // The rest of the stride is only needed to go on; at the end of the input the
             // packet's own bytes are enough.
-            if (source.position + static_cast<size_t>(source.packet_size) <= source.end ||
-                source.input_complete) {
-                if (source.position + static_cast<size_t>(source.packet_size) > source.clock_end &&
+            if (in.position + static_cast<size_t>(source.packet_size) <= in.end ||
+                in.input_complete) {
+                if (in.position + static_cast<size_t>(source.packet_size) > in.clock_end &&
                     !pass_clock(source)) {
                     continue;
                 }
                 packet_source_deliver(source);
-                return 1;
+                return true;
             }
-        } else if (!source.in_sync && source.window != nullptr && find_sync(source)) {
+        } else if (!in.in_sync && in.window != nullptr && find_sync(source)) {
             continue;
         }
-        if (source.input_complete) {
-            if (source.position < source.end) {
-                source.skipped_bytes += source.end - source.position;
-                source.position = source.end;
+        if (in.input_complete) {
+            if (in.position < in.end) {
+                source.skipped_bytes += in.end - in.position;
+                in.position = in.end;
             }
-            return source.end_reason == packet_source_end::read_error ? -1 : 0;
+            return false;
         }
         refill(source);
     }
 }
 
 void packet_source_check(packet_source& source, const uint8_t* bytes) {
+    packet_source_internals& in = source.internals;
     const ts_packet& packet = source.packet;
     // Only a packet of the same PID can be equal, so the packet before matters only when it was
     // checked as well, and only checked packets are kept.
-    const bool follows = source.previous_number + 1 == source.packets_delivered;
-    int8_t& last = source.continuity_table[static_cast<size_t>(packet.PID)];
+    const bool follows = in.previous_number + 1 == source.packets_delivered;
+    int8_t& last = in.continuity_table[static_cast<size_t>(packet.PID)];
     source.checks =
-        ts_packet_checks_run(packet, follows ? source.previous_packet : nullptr,
-                             source.previous_duplicate_count, last, source.packets_delivered);
+        ts_packet_checks_run(packet, follows ? in.previous_packet : nullptr,
+                             in.previous_duplicate_count, last, source.packets_delivered);
     last = static_cast<int8_t>(packet.continuity_counter);
-    source.previous_duplicate_count = source.checks.duplicate_count;
-    source.previous_packet = bytes;
-    source.previous_number = source.packets_delivered;
+    in.previous_duplicate_count = source.checks.duplicate_count;
+    in.previous_packet = bytes;
+    in.previous_number = source.packets_delivered;
+}
+
+uint64_t packet_source_file_size(const packet_source& source) {
+    struct stat status {};
+    if (::fstat(source.internals.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(status.st_size);
+}
+
+std::optional<std::chrono::steady_clock::time_point>
+packet_source_deadline(const packet_source& source) {
+    if (!source.internals.has_deadline) {
+        return std::nullopt;
+    }
+    return source.internals.deadline;
+}
+
+bool packet_source_pid_seen(const packet_source& source, int32_t pid) {
+    // The continuity check keeps -1 for a checked PID until its first packet, so the answer
+    // costs nothing per packet.
+    const auto at = static_cast<size_t>(pid);
+    return pid >= 0 && at < source.internals.checked_pid.size() &&
+           source.internals.checked_pid[at] != 0 && source.internals.continuity_table[at] >= 0;
 }

@@ -1,46 +1,24 @@
-// Transport packets from a file, a pipe or standard input in large reads:
-// 188-byte packets, 192-byte BDAV units (a 4-byte arrival time stamp before each packet) and
-// 204-byte units (16 parity bytes behind each packet), with the duplicate test and the
-// continuity check (ISO/IEC 13818-1, 2.4.3.3) on the PIDs the caller chose.
+// Transport packets from a file, a pipe or standard input in large reads: 188-byte packets,
+// 192-byte BDAV units (a time stamp before each packet) and 204-byte units (parity bytes behind
+// each), with the duplicate test and the continuity check (ISO/IEC 13818-1, 2.4.3.3) on the PIDs
+// the caller chose.
 //
-// Framing. The source looks for a run of packet_source_sync_run sync bytes (0x47) at one stride,
-// trying the strides 188, 192 and 204 in that order at each 0x47 it meets (after a loss of sync,
-// the size found before first); the first run found fixes packet_size and the position of the
-// next packet. Near the end of the input a run needs only as many sync bytes as whole packets
-// fit from the first on (one, when only one fits), where no garbage came before it: at the
-// input's start (behind a time stamp) or once the framing was found. Once in sync a packet is
-// taken when its first byte is 0x47; when it is not, the source has lost sync and looks for a
-// new run, which is how garbage, a damaged stretch and a change of packet size mid-file are passed
-// over. The search starts at the end of the last packet, so that the first packet of another size
-// is not lost. A packet is delivered when its 188 bytes are all there; a shorter tail is not. The
-// bytes passed over while looking for sync, and such a tail, are counted in skipped_bytes.
+// Framing: a run of packet_source_sync_run sync bytes at one stride (188, 192, 204; after a loss
+// of sync the size found before first) fixes the packet size; near the end of the input a
+// shorter run counts where no garbage came first, so that a lone 0x47 at the end of a file that
+// is no transport stream is not taken for a packet. A packet whose first byte is not 0x47 loses
+// sync, and the search starts again at the end of the packet before, which passes over garbage
+// and a change of packet size. Bytes passed over, and a tail shorter than a packet, count in
+// skipped_bytes.
 //
-// Input. Every kind of input, regular files too, is read by read(2) into one buffer of
-// options.read_size bytes (packet_source_read_size by default), regular files with
-// posix_fadvise(SEQUENTIAL) read-ahead advice. Regular files are not mapped: on the machine
-// measured (bench/README.md) 1 MiB reads were faster than 1 MiB mapping windows, and a read
-// meets a file that another process cuts short, or an I/O error under it, as an early end of
-// the file or an error (read_error, error saying why), where an access to a mapped page past
-// the new end kills the process with SIGBUS; a mapping that outlived that would need a
-// process-wide signal handler, so there is no choice between the two at run time. A file that
-// shrinks while it is read is read to its new end, and one that grows is read on while it
-// grows. Each read ends read_size bytes past the start of the page that holds the bytes kept
-// from the read before (see refill_buffer). With a time limit, a FIFO is opened without waiting
-// for its writer and a read waits in poll(2) no longer than the time left.
+// Input: every kind, regular files too, is read by read(2), not mapped: on the machine measured
+// (bench/README.md) reads were as fast, and a mapped file that another process cuts short kills
+// the reader with SIGBUS where a read just meets an early end. The time limit is looked at
+// before each read and every packet_source_clock_interval packets, so that a slow consumer
+// still ends near it.
 //
-// Bounds. The byte limit bounds every read, so that no byte past it is taken. The time limit is
-// looked at before each read and at least every packet_source_clock_interval packets delivered
-// from the buffer, so that a slow consumer of the packets still ends near the limit; once it
-// has passed, the bytes still buffered are not delivered.
-//
-// Checks. On the chosen PIDs a packet's duplicate_count is 1 when it repeats the packet
-// delivered just before it byte for byte (the six PCR bytes aside when it carries a PCR in an
-// adaptation field longer than 6), carries a payload, is not a null packet and that packet was
-// not counted a duplicate itself; its continuity_error is 1 when its continuity_counter is not
-// the PID's last one plus 1 (a payload-carrying packet that is not a duplicate) or the last one
-// (others), unless it is the PID's first packet or has discontinuity_indicator 1. Every other
-// packet is delivered by packet_source_next with both at 0, at the cost of its header's parse,
-// and passed over by packet_source_next_checked for the cost of its sync byte and PID.
+// Checks: the chosen PIDs' packets get ts_packet_checks_run against the packet delivered just
+// before them; every other packet is delivered with both results 0.
 #pragma once
 
 #include <array>
@@ -48,9 +26,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "ts/packet_source_error.h"
 #include "ts/packet_source_options.h"
@@ -76,15 +54,16 @@ enum class packet_source_end : int32_t {
     read_error,   // error tells why
 };
 
-struct packet_source {
+// The source's own state: read and written only by packet_source.cpp and the inline steppers
+// below; callers ask through the functions of this header.
+struct packet_source_internals {
     // The input.
     int fd = -1;
     bool owns_fd = false;
-    // The bytes read, from window[0] on; left uninitialised, since only the bytes up to end,
-    // all of them read, are looked at.
+    // The bytes read, from window[0] on, left uninitialised: only those up to end are read.
     std::unique_ptr<uint8_t[]> buffer;
     size_t buffer_size = 0;
-    const uint8_t* window = nullptr; // buffer.get(): position and end index it
+    const uint8_t* window = nullptr; // inside buffer, placed so that each read is aligned
     size_t position = 0;             // the next packet's sync byte, or the next byte to search
     size_t end = 0;                  // valid bytes in window
     // The inline path delivers the packets that end at or before it: end, or under a time
@@ -94,16 +73,12 @@ struct packet_source {
     uint32_t read_size = 0;      // bytes of one read
     uint64_t page_size = 4096;   // the system's, which reads are aligned to
     uint64_t input_offset = 0;   // a regular file's offset at the open, else 0
-    packet_source_end end_reason = packet_source_end::none;
-    packet_source_error error;
 
     // Bounds.
     uint64_t max_bytes = 0;
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
 
-    // Framing.
-    int32_t packet_size = 0; // 188, 192 or 204 once detected, else 0
     bool in_sync = false;
 
     // Checks.
@@ -113,7 +88,9 @@ struct packet_source {
     uint64_t previous_number = 0;                        // its packet_number, 0 for none
     std::array<uint8_t, ts_packet_size> previous_copy{}; // holds it once the buffer moves on
     int32_t previous_duplicate_count = 0;
+};
 
+struct packet_source {
     // The packet delivered last: valid until the next call of packet_source_next.
     ts_packet packet;
     ts_packet_checks checks{0, 0, 0};
@@ -122,6 +99,12 @@ struct packet_source {
     uint64_t bytes_read = 0;        // bytes taken from the input
     uint64_t packets_delivered = 0; // packets delivered, the current one included
     uint64_t skipped_bytes = 0;     // bytes passed over while looking for sync
+
+    int32_t packet_size = 0; // 188, 192 or 204 once detected, else 0
+    packet_source_end end_reason = packet_source_end::none;
+    packet_source_error error;
+
+    packet_source_internals internals;
 
     packet_source() = default;
     packet_source(const packet_source&) = delete;
@@ -141,65 +124,79 @@ bool packet_source_attach(packet_source& source, int fd, const std::string& name
 // Releases the buffer and an owned descriptor; the source is then closed.
 void packet_source_close(packet_source& source);
 
+// The size of the regular file the source reads, or 0 for any other input.
+uint64_t packet_source_file_size(const packet_source& source);
+
+// When the source's time limit passes, or nothing without one.
+std::optional<std::chrono::steady_clock::time_point>
+packet_source_deadline(const packet_source& source);
+
+// True when a packet of pid, one of the checked PIDs, has been delivered.
+bool packet_source_pid_seen(const packet_source& source, int32_t pid);
+
 // The out-of-line part of packet_source_next: reads, finds sync and delivers.
-int32_t packet_source_next_slow(packet_source& source);
+bool packet_source_next_slow(packet_source& source);
 
 // Runs the duplicate test and the continuity check on the packet just parsed at bytes.
 void packet_source_check(packet_source& source, const uint8_t* bytes);
 
-// Makes the packet whose sync byte is at source.position the current one and steps past it.
+// Makes the packet whose sync byte is at the source's position the current one and steps past
+// it.
 inline void packet_source_deliver(packet_source& source) {
-    const uint8_t* bytes = source.window + source.position;
+    packet_source_internals& in = source.internals;
+    const uint8_t* bytes = in.window + in.position;
     source.packet =
         ts_packet_parse(std::span<const uint8_t, ts_packet_size>(bytes, ts_packet_size));
     ++source.packets_delivered;
     source.checks = ts_packet_checks{0, 0, source.packets_delivered};
-    if (source.checked_pid[static_cast<size_t>(source.packet.PID)] != 0) {
+    if (in.checked_pid[static_cast<size_t>(source.packet.PID)] != 0) {
         packet_source_check(source, bytes);
     }
-    source.position += static_cast<size_t>(source.packet_size);
+    in.position += static_cast<size_t>(source.packet_size);
 }
 
-// Delivers the next packet into source.packet and source.checks and returns 1; returns 0 when
-// the input has ended (end_reason says why) and -1 after a read error (error says why).
-inline int32_t packet_source_next(packet_source& source) {
+// Delivers the next packet into source.packet and source.checks and returns true; false when
+// the input has ended, end_reason saying why (read_error: error tells the system's reason).
+inline bool packet_source_next(packet_source& source) {
     // In sync with the whole stride in reach: the common case, settled here.
-    if (source.in_sync &&
-        source.position + static_cast<size_t>(source.packet_size) <= source.clock_end &&
-        source.window[source.position] == ts_sync_byte) {
+    const packet_source_internals& in = source.internals;
+    if (in.in_sync && in.position + static_cast<size_t>(source.packet_size) <= in.clock_end &&
+        in.window[in.position] == ts_sync_byte) {
         packet_source_deliver(source);
-        return 1;
+        return true;
     }
     return packet_source_next_slow(source);
 }
 
-// As packet_source_next, but delivers only packets of the checked PIDs: the packets of other
-// PIDs before the next one are counted in packets_delivered, and passed over by their sync
-// byte and PID alone, without a parse. The checks and packet_number are those that
-// packet_source_next would give.
-inline int32_t packet_source_next_checked(packet_source& source) {
+// As packet_source_next, but delivers only packets of the checked PIDs: those of other PIDs
+// before it are counted in packets_delivered and passed over by their sync byte and PID alone.
+// The checks and packet_number are those that packet_source_next would give.
+inline bool packet_source_next_checked(packet_source& source) {
+    packet_source_internals& in = source.internals;
     for (;;) {
-        if (source.in_sync) {
-            const uint8_t* const window = source.window;
+        if (in.in_sync) {
+            const uint8_t* const window = in.window;
             const size_t stride = static_cast<size_t>(source.packet_size);
-            const size_t clock_end = source.clock_end;
-            size_t position = source.position;
+            const size_t clock_end = in.clock_end;
+            size_t position = in.position;
             uint64_t passed = 0;
             while (position + stride <= clock_end && window[position] == ts_sync_byte) {
                 const size_t pid =
                     (static_cast<size_t>(window[position + 1] & 0x1F) << 8) | window[position + 2];
-                if (source.checked_pid[pid] != 0) {
+                if (in.checked_pid[pid] != 0) {
                     break;
                 }
                 position += stride;
                 ++passed;
             }
-            source.position = position;
+            in.position = position;
             source.packets_delivered += passed;
         }
-        const int32_t got = packet_source_next(source);
-        if (got != 1 || source.checked_pid[static_cast<size_t>(source.packet.PID)] != 0) {
-            return got;
+        if (!packet_source_next(source)) {
+            return false;
+        }
+        if (in.checked_pid[static_cast<size_t>(source.packet.PID)] != 0) {
+            return true;
         }
     }
 }

@@ -50,7 +50,9 @@ void ts_reader_init(ts_reader& reader);
 bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids);
 
 // Delivers the next packet of file into reader.current_packet and returns the buffered byte
-// count; a result below 188 means the input has ended and no packet was delivered.
+// count, the current packet's included: satsi's scan loop is defined on that count. As a
+// stepper it reads as the others do: 188 or more delivered a packet (true), below 188 the input
+// has ended and none was delivered (false).
 int32_t ts_reader_next(ts_reader& reader, FILE* file);
 
 // As ts_reader_next, but delivers only packets of checked PIDs (see ts_reader_check_only): the

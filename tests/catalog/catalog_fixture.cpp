@@ -40,7 +40,7 @@ sourced feed_file(catalog_gatherer& gatherer, const std::string& path,
         return result;
     }
     catalog_gatherer_begin_recording(gatherer, path);
-    while (packet_source_next(source) == 1) {
+    while (packet_source_next(source)) {
         if (catalog_gatherer_push(gatherer, source.packet, source.checks)) {
             result.complete = true;
             if (!to_the_end) {

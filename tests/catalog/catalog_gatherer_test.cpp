@@ -326,6 +326,37 @@ TEST(catalog_gatherer, service_list_services_and_a_transport_stream_without_sdt)
     EXPECT_EQ(undescribed.frequency_khz, -1);
 }
 
+// A stream that a NIT lists twice is one stream, its descriptors taken from both entries; one
+// that only SDTs describe, actual and other, joins the network of its original_network_id once,
+// or a network of its own.
+TEST(catalog_gatherer, each_stream_is_catalogued_once_in_its_network) {
+    const sb::bytes data = stream_of({
+        {network_information_pid, nit(0x40, bs, 0, 0,
+                                      {{0x4012, bs, {}},
+                                       {0x4010, bs, bs_delivery},
+                                       {0x4010, bs, service_list({{101, 1}})}})},
+        {service_description_pid, sdt(0x42, bs, 0x4011, 0, 0, {111})},
+        {service_description_pid, sdt(0x46, bs, 0x4011, 0, 0, {112})},
+        {service_description_pid, sdt(0x46, 6, 0x6020, 0, 0, {601})},
+    });
+    fed result;
+    const catalog built = gather(data, result);
+    ASSERT_EQ(built.networks.size(), 2u);
+    const std::vector<catalog_transport_stream>& streams = built.networks[0].transport_streams;
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0].transport_stream_id, 0x4010);
+    EXPECT_TRUE(streams[0].in_nit && streams[0].satellite_delivery_system_descriptor);
+    EXPECT_EQ(service_ids(streams[0]), (std::vector<int32_t>{101}));
+    EXPECT_EQ(streams[1].transport_stream_id, 0x4011);
+    EXPECT_FALSE(streams[1].in_nit);
+    // The complete actual SDT stands before the other.
+    EXPECT_EQ(service_ids(streams[1]), (std::vector<int32_t>{111}));
+    EXPECT_EQ(streams[2].transport_stream_id, 0x4012);
+    EXPECT_EQ(built.networks[1].network_id, 6);
+    ASSERT_EQ(built.networks[1].transport_streams.size(), 1u);
+    EXPECT_EQ(service_ids(built.networks[1].transport_streams[0]), (std::vector<int32_t>{601}));
+}
+
 // Without a NIT the catalogue holds the SDTs' transport streams alone, marked incomplete.
 TEST(catalog_gatherer, a_recording_without_nit) {
     const sb::bytes data = stream_of({
@@ -383,9 +414,9 @@ TEST(catalog_gatherer, recordings_add_to_one_catalogue) {
 
 // A recording that meets a settled NIT again counts that NIT's streams for its verdict at once,
 // but not for free without end: recordings of one section of a NIT of about 1 MB each, one after
-// another, come to one that the sections so far cannot pay for, which stays incomplete. A
+// another, come to one that the sections so far do not allow, which stays incomplete. A
 // recording that then brings the NIT whole again, twice, completes, and so does the catalogue.
-TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_pay) {
+TEST(catalog_gatherer, a_big_nit_met_again_is_walked_as_far_as_sections_allow) {
     const sb::bytes filler = sb::descriptor(0xFE, sb::bytes(255, 0x20));
     sb::bytes network_descriptors;
     for (int count = 0; count < 15; ++count) {
@@ -440,9 +471,9 @@ bool verdict_afresh(const catalog_gatherer& gatherer) {
             while (nit_walk_next(walk, stream)) {
                 bool served = false;
                 for (const int table_id : {0x42, 0x46}) {
-                    const gathered_sub_table* sdt =
-                        catalog_gatherer_find(gatherer, {table_id, stream.transport_stream_id,
-                                                         stream.original_network_id});
+                    const gathered_sub_table* sdt = catalog_gatherer_find(
+                        gatherer, sub_table_key_of_sdt(table_id, stream.original_network_id,
+                                                       stream.transport_stream_id));
                     served = served || (sdt != nullptr && gathered_sub_table_settled(*sdt));
                 }
                 if (!served) {
@@ -451,7 +482,7 @@ bool verdict_afresh(const catalog_gatherer& gatherer) {
             }
         }
     }
-    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, true);
+    return nit_actual && !catalog_gatherer_nit_other_owed(gatherer, catalog_scope::recording);
 }
 
 } // namespace
@@ -576,7 +607,7 @@ TEST(catalog_gatherer, a_newer_version_replaces_a_complete_one_once_complete) {
                      .complete);
     const catalog kept = catalog_build(*gatherer);
     EXPECT_TRUE(kept.complete);
-    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, false));
+    EXPECT_TRUE(catalog_gatherer_complete(*gatherer, catalog_scope::gathered));
     EXPECT_EQ(kept.recordings[1].statistics.version_changes, 1);
     const catalog_transport_stream& old_stream = kept.networks.at(0).transport_streams.at(0);
     EXPECT_EQ(old_stream.sdt.version_number, 0);
@@ -631,7 +662,8 @@ TEST(catalog_gatherer, the_verdict_follows_every_section) {
             verdict = catalog_gatherer_push(*gatherer, packet, ts_packet_checks{0, 0, 1});
         }
         EXPECT_EQ(verdict, complete) << "step " << step;
-        EXPECT_EQ(catalog_gatherer_complete(*gatherer, false), catalog_build(*gatherer).complete)
+        EXPECT_EQ(catalog_gatherer_complete(*gatherer, catalog_scope::gathered),
+                  catalog_build(*gatherer).complete)
             << "step " << step;
     }
     catalog_gatherer_end_recording(*gatherer, 188, 0, 0);

@@ -118,10 +118,7 @@ catalog gathered(const sample_run& run) {
         packet_source source;
         EXPECT_TRUE(packet_source_open(source, std::string(SATSI_BUILD_DIR) + "/" + file,
                                        channels_source_options(options)));
-        catalog_gatherer_begin_recording(gatherer, file);
-        EXPECT_TRUE(channels_read_source(gatherer, source, nullptr));
-        catalog_gatherer_end_recording(gatherer, source.packet_size, source.packets_delivered,
-                                       source.bytes_read);
+        EXPECT_TRUE(channels_read_source(gatherer, source, file, nullptr));
     }
     return catalog_build(gatherer);
 }

@@ -288,8 +288,8 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"hanging, ignores SIGTERM", "26.silent", "ignore-term", "no_signal", 0, false},
         {"stops mid-way", "26.once", half, "stopped", 2, true},
         {"never completes", "26.ts", no_nit, "timed_out", 2, true},
-        {"no section passes its CRC_32", "26.ts", failed_crc, "timed_out", 2, false},
-        {"not a transport stream", "26.ts", garbage, "no_signal", 0, false},
+        {"no section passes its CRC_32", "26.ts", failed_crc, "no_tables", 2, false},
+        {"not a transport stream", "26.ts", garbage, "no_packets", 0, false},
         // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
         {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
          false},
@@ -317,6 +317,84 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         EXPECT_EQ(recorded, c.recorded);
         expect_no_tuner_left(b);
     }
+}
+
+TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_type_works) {
+    // The failing tuner comes first, so that it is given channels of every kind before the
+    // working one has delivered anything.
+    struct case_t {
+        const char* name;
+        std::string command;
+        const char* state; // what a channel it was given shows in the log
+    };
+    const case_t cases[] = {
+        {"exits at once", "--tuner=false {channel}", "no_signal"},
+        {"cannot be started", "--tuner=/nonexistent/tuner {channel}", "could_not_start"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        broadcast b;
+        put_broadcast(b);
+        const sb::run_output run = run_scan({c.command, b.tuner(), "--terrestrial=24-28",
+                                             "--satellite", "-f", "json", "--log=json"});
+        // Every channel was scanned on the working tuner: nothing is lost.
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+        EXPECT_NE(run.err.find("\"state\":\"" + std::string(c.state) + "\""), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("satsi-scan: tuner 1 ("), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("every one of them was scanned on another tuner"), std::string::npos)
+            << run.err;
+        expect_no_tuner_left(b);
+    }
+}
+
+TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_status_2) {
+    broadcast b;
+    put_broadcast(b);
+    // The terrestrial tuner says why on its standard error; the satellite one works.
+    const std::string script = sb::temp_file({}, "busy.sh");
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        std::fputs("echo 'Cannot open tuner device: /dev/pt3video2' >&2; exit 1\n", file);
+        std::fclose(file);
+    }
+    const sb::run_output run =
+        run_scan({"--tuner=sh " + script + " {channel}", "--tuner-types=GR", b.tuner(),
+                  "--tuner-types=BS,CS", "--terrestrial=25-27", "--satellite", "--log=json"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    const std::map<std::string, json> lines = log_lines(run.err);
+    EXPECT_EQ(state_of(lines, "25"), "no_signal");
+    EXPECT_EQ(lines.at("25")["exit_status"], 1);
+    EXPECT_EQ(lines.at("25")["ended_by"], "command");
+    EXPECT_EQ(lines.at("25")["message"], "Cannot open tuner device: /dev/pt3video2");
+    EXPECT_EQ(state_of(lines, "BS15_0"), "found");
+    EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
+    EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
+    EXPECT_NE(run.err.find("nor did any other tuner of its types"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2"),
+              std::string::npos)
+        << run.err;
+    expect_no_tuner_left(b);
+}
+
+TEST(scan, tuners_that_cannot_start_for_lack_of_descriptors_hand_their_channels_on) {
+    broadcast b;
+    put_broadcast(b);
+    // A hundred tuners and twelve descriptors: most starts fail; none may cost a network.
+    std::string command = "ulimit -n 12 && exec " + std::string(SATSI_SCAN_BINARY);
+    for (int tuner = 0; tuner < 100; ++tuner) {
+        command += " '" + b.tuner() + "'";
+    }
+    command += " --terrestrial=24-28 --satellite -f json -q";
+    const sb::run_output run = sb::run_program("/bin/sh", {"-c", command});
+    if (run.status == 0) {
+        EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast) << run.err;
+    } else {
+        // A scan that lost channels says so and never ends 0.
+        EXPECT_EQ(run.status, 2) << run.err;
+    }
+    expect_no_tuner_left(b);
 }
 
 TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_hold_the_scan) {
@@ -541,7 +619,10 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         close(terminal);
         close(master);
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
-        const std::string none = "satsi-scan: 26      no signal (exit status 1), ";
+        // What the tuner said last on its standard error comes with the outcome.
+        const std::string none =
+            "satsi-scan: 26      no signal (exit status 1): tuner said \"fake tuner: 26: no "
+            "signal\", ";
         EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
@@ -569,6 +650,7 @@ TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
         {b.tuner(), "--channel-style=dvb"},
         {b.tuner(), "stray"},
         {"--tuner= "},
+        {"--tuner=recpt1 --b25 27 - -"}, // tunes one channel whatever is asked
     };
     for (const std::vector<std::string>& args : usage) {
         const sb::run_output run = run_scan(args);

@@ -71,13 +71,14 @@ struct fake_runner final : scan_runner {
             }
             job.table_packets.push_back(stored);
             if (catalog_gatherer_push(*job.gatherer, packet, stored.checks) ||
-                catalog_gatherer_complete(*job.gatherer, false)) {
+                catalog_gatherer_complete(*job.gatherer, catalog_scope::gathered)) {
                 job.complete = true;
                 r.ended = true;
                 break;
             }
             scan_table_watch_push(r.watch, packet, stored.checks);
         }
+        job.took_section = !job.table_packets.empty();
         job.packet_size = r.served ? 188 : -1;
         catalog_gatherer_end_recording(*job.gatherer, job.packet_size, job.packets, job.bytes);
     }

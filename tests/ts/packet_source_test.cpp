@@ -54,7 +54,6 @@ packet_source_options catalogue_options() {
 struct scan {
     std::vector<delivered> packets;
     std::vector<uint64_t> packet_numbers;
-    int32_t last_result = 1;
     packet_source_end end_reason = packet_source_end::none;
     int32_t packet_size = 0;
     uint64_t bytes_read = 0;
@@ -67,8 +66,7 @@ struct scan {
 scan scan_source(packet_source& source, bool checked_only = false) {
     scan out;
     uint64_t number = source.packets_delivered;
-    while ((out.last_result = checked_only ? packet_source_next_checked(source)
-                                           : packet_source_next(source)) == 1) {
+    while (checked_only ? packet_source_next_checked(source) : packet_source_next(source)) {
         EXPECT_EQ(source.packet.packet_bytes[0], ts_sync_byte);
         EXPECT_EQ(source.checks.packet_number, source.packets_delivered);
         if (!checked_only) {
@@ -236,7 +234,6 @@ TEST(packet_source, detects_each_packet_size_behind_garbage_and_before_a_truncat
             EXPECT_EQ(out.packet_size, size) << size;
             EXPECT_EQ(out.packets, unframed(stream)) << size << " damaged " << damaged;
             EXPECT_EQ(out.end_reason, packet_source_end::end_of_input);
-            EXPECT_EQ(out.last_result, 0);
             EXPECT_EQ(out.bytes_read, bytes.size());
         }
     }
@@ -465,7 +462,6 @@ TEST(packet_source, a_time_limit_ends_a_pipe_that_stays_silent) {
     const scan out = scan_source(source);
     EXPECT_EQ(out.packets, unframed(bytes));
     EXPECT_EQ(out.end_reason, packet_source_end::time_limit);
-    EXPECT_EQ(out.last_result, 0);
     ::close(ends[0]);
     ::close(ends[1]);
 }
@@ -480,10 +476,9 @@ TEST(packet_source, a_time_limit_that_passes_while_the_consumer_is_slow_ends_wit
         options.time_limit = std::chrono::milliseconds(100);
         packet_source source;
         ASSERT_TRUE(packet_source_open(source, path, options));
-        ASSERT_EQ(packet_source_next(source), 1);
+        ASSERT_TRUE(packet_source_next(source));
         std::this_thread::sleep_for(std::chrono::milliseconds(110));
         const scan rest = scan_source(source, checked_only);
-        EXPECT_EQ(rest.last_result, 0);
         EXPECT_EQ(rest.end_reason, packet_source_end::time_limit);
         EXPECT_LE(rest.packets_delivered, 1u + packet_source_clock_interval) << checked_only;
         EXPECT_EQ(rest.bytes_read, bytes.size());
@@ -501,11 +496,10 @@ TEST(packet_source, a_file_cut_short_between_two_reads_ends_at_its_new_end) {
         const std::string path = sb::temp_file(bytes);
         packet_source source;
         ASSERT_TRUE(packet_source_open(source, path, catalogue_options()));
-        ASSERT_EQ(packet_source_next(source), 1);
+        ASSERT_TRUE(packet_source_next(source));
         ASSERT_EQ(source.bytes_read, read_size);
         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
         const scan rest = scan_source(source, checked_only);
-        EXPECT_EQ(rest.last_result, 0);
         EXPECT_EQ(rest.end_reason, packet_source_end::end_of_input);
         EXPECT_EQ(rest.bytes_read, cut);
         EXPECT_EQ(rest.packets_delivered, cut / 188);
@@ -568,11 +562,11 @@ TEST(packet_source, errors_name_the_input_and_the_reason) {
     if (fd >= 0) {
         packet_source source;
         ASSERT_TRUE(packet_source_attach(source, fd, "write-only", catalogue_options()));
-        EXPECT_EQ(packet_source_next(source), -1);
+        EXPECT_FALSE(packet_source_next(source));
         EXPECT_EQ(source.end_reason, packet_source_end::read_error);
         EXPECT_EQ(source.error.path, "write-only");
         EXPECT_EQ(source.error.error_number, EBADF);
-        EXPECT_EQ(packet_source_next(source), -1);
+        EXPECT_FALSE(packet_source_next(source));
         ::close(fd);
     }
 }
@@ -662,7 +656,7 @@ section_list source_sections(const std::string& path) {
     section_buffer_init(buffers[0]);
     section_buffer_init(buffers[1]);
     section_list out;
-    while (packet_source_next(source) == 1) {
+    while (packet_source_next(source)) {
         for (int i = 0; i < 2; ++i) {
             const int pid = i == 0 ? network_information_pid : service_description_pid;
             while (section_buffer_push(pid, buffers[i], source.packet, source.checks) == 1) {

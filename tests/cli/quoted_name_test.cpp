@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 #include "run_satsi.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Reading UTF-8 one code point at a time, for the printers that measure or escape text.
+// Reading UTF-8 one code point at a time, for the printers that measure or escape text and the
+// quoting of names in messages.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "channels/quoted_name.h"
+#include "cli/quoted_name.h"
 
 #include <cstdint>
 
-#include "channels/utf8_code_point.h"
+#include "text/utf8_code_point.h"
 
 namespace {
 
