@@ -455,10 +455,25 @@ scan_tuned scan_job_tuned(const scan_job& job) {
             tuned.original_network_id = own->original_network_id;
             tuned.transport_stream_id = own->transport_stream_id;
             tuned.named = delivery_channels(*own, job.type);
-            tuned.checked = !tuned.named.empty();
         }
         break;
     }
+    // A satellite network's streams are numbered on their transponder by its whole NIT, which
+    // the channels read before may have completed: the stream's entry there names its slot.
+    if (job.type != scan_tuner_type::GR && job.gatherer != nullptr &&
+        tuned.transport_stream_id >= 0) {
+        const catalog network = catalog_build(*job.gatherer);
+        for (const catalog_network& listed : network.networks) {
+            for (const catalog_transport_stream& stream : listed.transport_streams) {
+                if (listed.nit.table_id == network_information_table_id &&
+                    stream.original_network_id == tuned.original_network_id &&
+                    stream.transport_stream_id == tuned.transport_stream_id) {
+                    tuned.named = delivery_channels(stream, job.type);
+                }
+            }
+        }
+    }
+    tuned.checked = !tuned.named.empty();
     return tuned;
 }
 

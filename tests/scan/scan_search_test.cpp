@@ -373,15 +373,35 @@ TEST(network_search, lists_a_terrestrial_stream_where_its_descriptor_says_it_is_
     }
 }
 
-TEST(network_search, notes_a_satellite_channel_that_delivered_another_transponder) {
-    // Asked for BS15_0, the tuner delivers the stream of BS01_0.
+TEST(network_search, notes_a_satellite_channel_that_delivered_another_stream) {
     const std::vector<ss::satellite_stream> bs = ss::bs_streams();
-    fake_scan scan(bs_only, {}, true);
-    scan.runner.streams["BS15_0"] = ss::satellite(4, "BS", bs, 2);
-    scan.run();
-    EXPECT_EQ(notes_of(scan, scan_note_kind::delivered_elsewhere),
-              std::vector<std::string>{"BS15_0>BS01_0"});
-    EXPECT_TRUE(scan_search_found_elsewhere_only(scan.search));
+    const int bs15_1 = bs[1].transport_stream_id;
+    struct case_t {
+        const char* name;
+        std::map<std::string, sb::bytes> streams;
+        std::vector<std::string> delivered_elsewhere;
+        bool elsewhere_only; // BS01_0 came from no channel that names it
+    };
+    const case_t cases[] = {
+        // Asked for BS15_0, the tuner delivers the stream of BS01_0 (another frequency).
+        {"transponder", {{"BS15_0", ss::satellite(4, "BS", bs, 2)}}, {"BS15_0>BS01_0"}, true},
+        // Asked for BS15_1, whose SDT BS15_0 left out, the tuner delivers BS15_0 again: it
+        // does not select the slot.
+        {"slot",
+         {{"BS15_0", ss::satellite(4, "BS", bs, 0, {bs15_1})},
+          {"BS15_1", ss::satellite(4, "BS", bs, 0, {bs15_1})}},
+         {"BS15_1>BS15_0"},
+         false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_scan scan(bs_only, {}, true);
+        scan.runner.streams = c.streams;
+        scan.run();
+        EXPECT_EQ(notes_of(scan, scan_note_kind::delivered_elsewhere), c.delivered_elsewhere);
+        EXPECT_EQ(scan_search_found_elsewhere_only(scan.search),
+                  std::string(c.name) == "transponder");
+    }
 }
 
 } // namespace
