@@ -64,6 +64,15 @@ struct scan_job {
     bool killed = false;        // SIGKILL sent after the grace of a cut
     bool left_behind = false;   // the command exited and what it left was sent SIGTERM
     std::vector<bool> tried_on; // by tuner: the channel has been tuned there
+    // The outcome of the try before the last, for a channel tried again: it stands where the
+    // last try gave no stream on a tuner that never delivered one and that one's tuner did.
+    struct earlier_try {
+        scan_job_state state = scan_job_state::waiting;
+        int tuner = -1;
+        int spawn_error = 0;
+        tuner_exit exit;
+        std::string message;
+    } earlier;
     // Its stream was not proven missing: it is tried on another tuner once one of its type
     // delivers a stream, or stands as it is when none does.
     bool deferred = false;

@@ -40,6 +40,7 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
     {
         const std::lock_guard<std::mutex> lock(reading.mutex);
         reading.pid = process.pid;
+        reading.output_fd = process.output_fd;
         if (reading.cut != scan_cut::none) {
             kill(-process.pid, SIGTERM);
         }
@@ -104,6 +105,7 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
         // From here on the scheduler leaves the command alone: this thread ends and reaps it.
         const std::lock_guard<std::mutex> lock(reading.mutex);
         reading.pid = -1;
+        reading.output_fd = -1;
     }
     const bool ended = source.end_reason == packet_source_end::end_of_input;
     job.exit = tuner_process_end(process, grace, ended);
@@ -126,6 +128,11 @@ void scan_reading_kill(scan_reading& reading) {
     const std::lock_guard<std::mutex> lock(reading.mutex);
     if (reading.pid > 0) {
         kill(-reading.pid, SIGKILL);
+    }
+    // The thread closes the socket only after clearing output_fd under the mutex: the number is
+    // still the socket's here.
+    if (reading.output_fd >= 0) {
+        tuner_process_shut_output(reading.output_fd);
     }
 }
 

@@ -17,6 +17,7 @@ struct scan_reading {
     std::thread thread;
     std::mutex mutex;
     pid_t pid = -1;                           // the running command; -1 once the thread ends it
+    int output_fd = -1;                       // its standard output; -1 once the thread ends it
     scan_cut cut = scan_cut::none;            // under mutex
     std::atomic<bool> stop{false};            // the thread stops reading at the next packet
     std::atomic<uint64_t> bytes{0};           // bytes read so far
@@ -36,7 +37,8 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
 // Sends SIGTERM to the reading's running command for cut, once; the thread then stops reading.
 void scan_reading_cut(scan_reading& reading, scan_cut cut);
 
-// Sends SIGKILL to the reading's running command, for one that outlived its grace.
+// Sends SIGKILL to the reading's running command, for one that outlived its grace, and shuts its
+// standard output down, which ends a read that something it left behind would hold.
 void scan_reading_kill(scan_reading& reading);
 
 // True when the reading's command has exited while its stream is still read: what it started

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,36 @@
 namespace {
 
 constexpr const char* program_name = "satsi-scan";
+
+// Puts the terrestrial networks in the order of their channels, as a tuner scans them, in the
+// places they held among the others: the catalogue orders networks by their ids, which stations
+// are given without regard to their channels.
+void order_terrestrial_by_channel(catalog& listed) {
+    std::vector<size_t> places;
+    std::vector<catalog_network> terrestrial;
+    for (size_t index = 0; index < listed.networks.size(); ++index) {
+        if (listed.networks[index].kind == network_kind::terrestrial) {
+            places.push_back(index);
+            terrestrial.push_back(std::move(listed.networks[index]));
+        }
+    }
+    const auto first_channel = [](const catalog_network& network) {
+        int32_t lowest = INT32_MAX;
+        for (const catalog_transport_stream& stream : network.transport_streams) {
+            if (stream.physical_channel > 0) {
+                lowest = std::min(lowest, stream.physical_channel);
+            }
+        }
+        return lowest;
+    };
+    std::stable_sort(terrestrial.begin(), terrestrial.end(),
+                     [&](const catalog_network& a, const catalog_network& b) {
+                         return first_channel(a) < first_channel(b);
+                     });
+    for (size_t index = 0; index < places.size(); ++index) {
+        listed.networks[places[index]] = std::move(terrestrial[index]);
+    }
+}
 
 } // namespace
 
@@ -64,9 +95,12 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     // Nothing could run at all: every command tuned failed to start.
-    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [](const auto& job) {
-        return job->state != scan_job_state::skipped &&
-               job->state != scan_job_state::could_not_start;
+    const auto ran = [](scan_job_state state) {
+        return state != scan_job_state::waiting && state != scan_job_state::skipped &&
+               state != scan_job_state::could_not_start;
+    };
+    const bool any_ran = std::any_of(search.jobs.begin(), search.jobs.end(), [&](const auto& job) {
+        return ran(job->state) || ran(job->earlier.state);
     });
     if (!any_ran && !scheduler.interrupted) {
         scan_report_none_ran(report);
@@ -86,6 +120,7 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
 
     std::vector<scan_relay> relays;
     catalog listed = scan_search_listing(search, relays);
+    order_terrestrial_by_channel(listed);
     bool terrestrial_cut = false;
     for (const auto& job : search.jobs) {
         terrestrial_cut = terrestrial_cut || (job->plan < 0 && scan_job_cut_short(job->state));

@@ -71,6 +71,7 @@ bool type_delivered(const scan_scheduler& scheduler, scan_tuner_type type) {
 // Puts job back among the waiting ones, for a tuner it has not been tried on; what its last
 // try gave is forgotten.
 void requeue(scan_job& job) {
+    job.earlier = {job.state, job.tuner, job.spawn_error, job.exit, job.message};
     job.state = scan_job_state::waiting;
     job.deferred = false;
     job.last_bytes = 0;
@@ -137,23 +138,27 @@ size_t running_count(const scan_scheduler& scheduler) {
 // stands or the channel is tried again on another tuner.
 void job_finished(scan_scheduler& scheduler, scan_job& job, size_t tuner) {
     scan_tuner_record& record = scheduler.tuners[tuner];
-    // A command the scan had no descriptors or processes left for says nothing of its tuner.
+    // A command the scan had no descriptors or processes left for while others ran says
+    // nothing of its tuner: the channel waits for one of them to end. With none running the
+    // lack is not passing, and the tuner counts as tried.
     const bool scan_short =
-        job.spawn_error == EMFILE || job.spawn_error == ENFILE || job.spawn_error == EAGAIN;
+        (job.spawn_error == EMFILE || job.spawn_error == ENFILE || job.spawn_error == EAGAIN) &&
+        running_count(scheduler) > 0;
     record.channels += scan_short ? 0 : 1;
     record.delivered = record.delivered || job.packets > 0;
     if (!job.message.empty()) {
         record.last_message = job.message;
     }
     job.tried_on.resize(scheduler.tuner_job.size());
-    job.tried_on[tuner] = true;
+    job.tried_on[tuner] = job.tried_on[tuner] || !scan_short;
     bool again = false;
     // A tuner that gave no stream is not proven to have met the channel's fault: one that could
     // not start, or that has never delivered a stream, may be busy, broken or misconfigured.
     if (!scheduler.interrupted && no_stream(job.state) && untried_tuner(scheduler, job)) {
         if (job.state == scan_job_state::could_not_start) {
             if (scan_short) {
-                scheduler.running_limit = std::max<size_t>(1, running_count(scheduler));
+                scheduler.running_limit =
+                    std::min(scheduler.running_limit, running_count(scheduler));
             }
             again = true;
         } else if (!record.delivered) {
@@ -354,6 +359,19 @@ void scan_scheduler_run(scan_scheduler& scheduler) {
     for (auto& job : scheduler.search->jobs) {
         if (job->state == scan_job_state::waiting) {
             job->state = scan_job_state::skipped;
+        }
+        // A channel without signal on a working tuner, then not started or silent on a failing
+        // one, is a channel without signal.
+        const scan_job::earlier_try& earlier = job->earlier;
+        if (no_stream(job->state) && earlier.tuner >= 0 && job->tuner >= 0 &&
+            no_stream(earlier.state) &&
+            scheduler.tuners[static_cast<size_t>(earlier.tuner)].delivered &&
+            !scheduler.tuners[static_cast<size_t>(job->tuner)].delivered) {
+            job->state = earlier.state;
+            job->tuner = earlier.tuner;
+            job->spawn_error = earlier.spawn_error;
+            job->exit = earlier.exit;
+            job->message = earlier.message;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,11 +44,15 @@ bool wait_exit(pid_t pid, std::chrono::milliseconds grace) {
 bool tuner_process_start(tuner_process& process, const std::vector<std::string>& arguments,
                          int error_fd) {
     process = tuner_process{};
+    // A socket rather than a pipe: the scan can shut its reading side down, which ends a read
+    // that a process holding the other side (one the command left behind) would keep waiting.
     int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_fds) != 0) {
         process.spawn_error = errno;
         return false;
     }
+    shutdown(pipe_fds[0], SHUT_WR);
+    shutdown(pipe_fds[1], SHUT_RD);
     // The child tells why its exec failed through this pipe, which the exec closes.
     int exec_fds[2];
     if (pipe2(exec_fds, O_CLOEXEC) != 0) {
@@ -204,4 +209,8 @@ std::string tuner_message_tail_last_line(const tuner_message_tail& tail) {
         }
     }
     return line;
+}
+
+void tuner_process_shut_output(int output_fd) {
+    shutdown(output_fd, SHUT_RD);
 }

@@ -11,7 +11,7 @@
 
 struct tuner_process {
     pid_t pid = -1;      // the command, leader of its own process group; -1 when none runs
-    int output_fd = -1;  // the read end of the pipe on its standard output
+    int output_fd = -1;  // the reading side of the socket on its standard output
     int spawn_error = 0; // errno of a start that failed
 };
 
@@ -23,7 +23,7 @@ struct tuner_exit {
 };
 
 // Starts arguments (the program looked up on PATH) with standard input from /dev/null, standard
-// output into a pipe, standard error on error_fd (/dev/null when -1), the default signal
+// output into a socket, standard error on error_fd (/dev/null when -1), the default signal
 // dispositions, and SIGKILL as its parent-death signal, so that the command does not outlive the
 // thread that started it; false, spawn_error telling why, when it cannot be started.
 bool tuner_process_start(tuner_process& process, const std::vector<std::string>& arguments,
@@ -36,6 +36,9 @@ bool tuner_process_exited(const tuner_process& process);
 // on its own (waited for up to grace when ended says its output has ended), reaps the command
 // and closes the pipe. Returns how it ended.
 tuner_exit tuner_process_end(tuner_process& process, std::chrono::milliseconds grace, bool ended);
+
+// Ends the reading of output_fd: a read waiting on it, in any thread, returns the end of input.
+void tuner_process_shut_output(int output_fd);
 
 // The last bytes a tuner command wrote on its standard error, bounded whatever it writes.
 struct tuner_message_tail {

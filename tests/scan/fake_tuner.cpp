@@ -13,10 +13,16 @@
 //   DIR/CHANNEL.leave   served once, then the command exits 1 while a process it started, in
 //                       its process group, holds the stream open and writes nothing (its id
 //                       logged too): a tuner that gives up and leaves a helper behind
-//   none of them        no signal: the command exits 1 after --no-signal-delay seconds
+//   none of them        no signal: after --no-signal-delay seconds the command writes recpt1's
+//                       "Cannot tune to the specified channel: DEVICE" and exits 1, as recpt1
+//                       does when the driver gives up waiting for a lock
 // Options: --rate=BYTES (per second, default 4000000), --interval=SECONDS (default 0),
-// --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default
-// 0.05), --late (begin with the null packets, as a tuner that just missed the tables),
+// --lock-delay=SECONDS before the first byte (default 0), --no-signal-delay=SECONDS (default:
+// the lock delay, or 0.05 without one), --late (begin with the null packets, as a tuner that
+// just missed the tables), --random-phase (begin at a random point of the pass and its null
+// packets, as a tuner tuned at any moment of the tables' repetition), --device=PATH (a device
+// file the command locks for as long as it runs: a second command on it writes recpt1's
+// "Cannot open tuner device: PATH" and exits 1 at once, as a busy device makes recpt1 do),
 // --pid-log=FILE (its process id appended, for the tests' check that none is left running),
 // --only-TYPE=LIST (exit 3 at once unless TYPE is one of the comma-separated LIST: a test of
 // what {type} became), --type=TYPE with --TYPE-OPTION=VALUE (OPTION=VALUE for a channel of that
@@ -29,6 +35,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -43,8 +50,11 @@ struct fake_options {
     double rate = 4000000;
     double interval = 0;
     double lock_delay = 0;
-    double no_signal_delay = 0.05;
+    double no_signal_delay = -1; // -1: the lock delay, or 0.05 without one
     bool late = false;
+    bool random_phase = false;
+    std::string device = "/dev/fake0";
+    bool lock_device = false;
     bool wrong_type = false;
     std::string pid_log;
     std::string dir;
@@ -167,6 +177,11 @@ bool parse(int argc, char** argv, fake_options& options) {
             options.wrong_type = list.find("," + type + ",") == std::string::npos;
         } else if (arg == "--late") {
             options.late = true;
+        } else if (arg == "--random-phase") {
+            options.random_phase = true;
+        } else if (const char* v6 = value("--device")) {
+            options.device = v6;
+            options.lock_device = true;
         } else {
             rest.push_back(arg);
         }
@@ -190,6 +205,14 @@ int main(int argc, char** argv) {
     log_pid(options);
     if (options.wrong_type) {
         return 3;
+    }
+    // The lock goes with this process's open file: it lasts as long as the command runs.
+    if (options.lock_device) {
+        const int device = open(options.device.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (device < 0 || flock(device, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "Cannot open tuner device: %s\n", options.device.c_str());
+            return 1;
+        }
     }
     const std::string base = options.dir + "/" + options.channel;
     if (file_exists(base + ".silent")) {
@@ -237,8 +260,10 @@ int main(int argc, char** argv) {
     }
     const bool once = file_exists(base + ".once");
     if (!once && !file_exists(base + ".ts")) {
-        std::fprintf(stderr, "fake tuner: %s: no signal\n", options.channel.c_str());
-        sleep_seconds(options.no_signal_delay);
+        sleep_seconds(options.no_signal_delay >= 0 ? options.no_signal_delay
+                      : options.lock_delay > 0     ? options.lock_delay
+                                                   : 0.05);
+        std::fprintf(stderr, "Cannot tune to the specified channel: %s\n", options.device.c_str());
         return 1;
     }
     const std::string text = sb::read_file(once ? base + ".once" : base + ".ts");
@@ -248,6 +273,19 @@ int main(int argc, char** argv) {
     auto clock = std::chrono::steady_clock::now();
     if (options.late && !write_paced(gap, options, clock)) {
         return 0;
+    }
+    if (options.random_phase && !once) {
+        // The rest of the cycle from a packet chosen at random, then whole cycles.
+        std::vector<uint8_t> cycle = stream;
+        cycle.insert(cycle.end(), gap.begin(), gap.end());
+        std::srand(static_cast<unsigned>(getpid()) ^
+                   static_cast<unsigned>(clock.time_since_epoch().count()));
+        const size_t start = static_cast<size_t>(std::rand()) % (cycle.size() / 188) * 188;
+        if (!write_paced(std::vector<uint8_t>(cycle.begin() + static_cast<std::ptrdiff_t>(start),
+                                              cycle.end()),
+                         options, clock)) {
+            return 0;
+        }
     }
     do {
         if (!write_paced(stream, options, clock) || !write_paced(gap, options, clock)) {

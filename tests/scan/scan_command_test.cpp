@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -203,7 +205,22 @@ TEST(scan, the_bundled_recordings_list_as_satsi_channels_lists_them) {
                          SATSI_SAMPLE_TERRESTRIAL_26, SATSI_SAMPLE_TERRESTRIAL_27, "-f", "text"});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(scan.out, listed.out);
+    // The same networks, each alike; the scan lists the terrestrial ones by channel, as a tuner
+    // counts them, where the catalogue orders them by network_id (27, 26, 25 here).
+    const auto blocks = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find("\n\n", at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(blocks(scan.out), blocks(listed.out));
+    EXPECT_LT(scan.out.find("\n  25  "), scan.out.find("\n  26  "));
+    EXPECT_LT(scan.out.find("\n  26  "), scan.out.find("\n  27  "));
+    EXPECT_GT(listed.out.find("\n  25  "), listed.out.find("\n  27  "));
     expect_no_tuner_left(b);
 }
 
@@ -349,6 +366,50 @@ TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_ty
     }
 }
 
+TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_other) {
+    broadcast b;
+    put_broadcast(b);
+    // The tuner server's recording holds the first device for the whole scan.
+    const std::string devices = sb::temp_directory();
+    broadcast server;
+    server.put_text("13.silent", "");
+    const pid_t holder =
+        sb::start_program(SATSI_FAKE_TUNER, {"--device=" + devices + "/video0", server.dir, "13"},
+                          "/dev/null", "/dev/null");
+    ASSERT_GT(holder, 0);
+    // Held once a lock of this test's own fails.
+    for (;;) {
+        const int device = open((devices + "/video0").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = device >= 0 && flock(device, LOCK_EX | LOCK_NB) != 0;
+        if (device >= 0) {
+            close(device);
+        }
+        if (held) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const sb::run_output run =
+        run_scan({b.tuner("--device=" + devices + "/video0"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video1"), "--tuner-types=GR",
+                  b.tuner("--device=" + devices + "/video2"), "--tuner-types=BS,CS",
+                  "--terrestrial=24-28", "--satellite", "-f", "json", "--log=json"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
+    EXPECT_NE(run.err.find("\"message\":\"Cannot open tuner device: " + devices + "/video0\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER)),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: "),
+              std::string::npos)
+        << run.err;
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_status_2) {
     broadcast b;
     put_broadcast(b);
@@ -401,11 +462,13 @@ TEST(scan, a_process_that_escaped_the_tuner_group_holding_the_stream_does_not_ho
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
     b.put_text("26.escape", "");
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=0.5",
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "--channel-timeout=60",
                                          "--no-signal-timeout=0.2", "--log=json", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::map<std::string, json> lines = log_lines(run.err);
     EXPECT_EQ(state_of(lines, "26"), "no_signal");
+    // Ended by its silence, not held to its timeout by the pipe the escaped process keeps.
+    EXPECT_LT(lines.at("26")["seconds"].get<double>(), 30) << run.err;
     EXPECT_EQ(state_of(lines, "27"), "no_signal");
     // The escaped process is the one the scan could not end: the test ends it by its id.
     const std::vector<pid_t> pids = b.tuner_pids();
@@ -583,6 +646,28 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
     }
 }
 
+TEST(scan, a_tuner_command_dies_with_a_scan_that_is_killed_outright) {
+    broadcast b;
+    b.put_text("25.silent", "ignore-term"); // would hold its device for as long as it lives
+    const std::string dir = sb::temp_directory();
+    const pid_t scan = sb::start_program(SATSI_SCAN_BINARY,
+                                         {b.tuner(), "--terrestrial=25", "--no-signal-timeout=600"},
+                                         dir + "/out", dir + "/err");
+    ASSERT_GT(scan, 0);
+    while (b.tuner_pids().empty() && waitpid(scan, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(b.tuner_pids().size(), 1u);
+    const pid_t tuner = b.tuner_pids().front();
+    kill(scan, SIGKILL);
+    ASSERT_EQ(waitpid(scan, nullptr, 0), scan);
+    // The parent-death signal is the system's to deliver: waited for, generously.
+    for (int wait = 0; wait < 1000 && kill(tuner, 0) == 0 && !zombie(tuner); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     // A cable network on a channel: the lists for people and programs have it, the tuner
     // server's channel list, of GR, BS and CS only, has nothing.
@@ -621,8 +706,8 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         const std::string found = "satsi-scan: 25      found Station A with 2 services, ";
         // What the tuner said last on its standard error comes with the outcome.
         const std::string none =
-            "satsi-scan: 26      no signal (exit status 1): tuner said \"fake tuner: 26: no "
-            "signal\", ";
+            "satsi-scan: 26      no signal (exit status 1): tuner said \"Cannot tune to the "
+            "specified channel: /dev/fake0\", ";
         EXPECT_NE(drawn.find(found), std::string::npos) << drawn;
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
