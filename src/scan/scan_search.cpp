@@ -126,11 +126,13 @@ found_network network_in(const catalog& built) {
     return found;
 }
 
-// Queues a job for channel of the network search unless it was tried or lies outside the band
-// plan; true when one was queued.
+// Queues a job for channel of the network search unless it was tried, lies outside the band plan
+// or carries another network; true when one was queued.
 bool queue_channel(scan_search& search, int index, const std::string& channel) {
     network_search& network = search.networks[static_cast<size_t>(index)];
     if (!scan_channel_in_plan(channel, network.plan.type) ||
+        std::find(network.elsewhere.begin(), network.elsewhere.end(), channel) !=
+            network.elsewhere.end() ||
         network.tried.size() >= network.plan.tuning_limit ||
         !network.tried.insert(channel).second) {
         return false;
@@ -166,43 +168,82 @@ scan_job* waiting_job(scan_search& search, int index) {
     return nullptr;
 }
 
-// Takes the NIT others of job's reading: the channels they name for a network still searched
-// for become its first choice, and its waiting candidate, not yet tuned, is moved to one of them.
-void take_nit_others(scan_search& search, const scan_job& job) {
+// Adds channel to channels unless it is there.
+void add_once(std::vector<std::string>& channels, const std::string& channel) {
+    if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
+        channels.push_back(channel);
+    }
+}
+
+// Moves the waiting candidate of the network search, not yet tuned, to a channel a NIT other
+// named for it, or past a channel that another network's NIT actual places in that network.
+void move_waiting_candidate(scan_search& search, int index) {
+    network_search& network = search.networks[static_cast<size_t>(index)];
+    scan_job* waiting = waiting_job(search, index);
+    if (waiting == nullptr) {
+        return;
+    }
+    const auto listed = [](const std::vector<std::string>& channels, const std::string& channel) {
+        return std::find(channels.begin(), channels.end(), channel) != channels.end();
+    };
+    const bool elsewhere = listed(network.elsewhere, waiting->channel_id);
+    if (!elsewhere && (network.named.empty() || listed(network.named, waiting->channel_id))) {
+        return;
+    }
+    // The candidate was never tuned: it may still be tried later, unless it is elsewhere.
+    network.tried.erase(waiting->channel_id);
+    const auto take = [&](const std::string& channel) {
+        if (!scan_channel_in_plan(channel, network.plan.type) ||
+            listed(network.elsewhere, channel) || !network.tried.insert(channel).second) {
+            return false;
+        }
+        waiting->channel_id = channel;
+        return true;
+    };
+    for (const std::string& channel : network.named) {
+        if (take(channel)) {
+            return;
+        }
+    }
+    while (elsewhere && network.next_candidate < network.plan.candidates.size()) {
+        if (take(network.plan.candidates[network.next_candidate++])) {
+            return;
+        }
+    }
+    // Nothing better is left: the candidate is tuned as it was.
+    network.tried.insert(waiting->channel_id);
+}
+
+// Takes what job's reading says of the other networks searched for: the channels a NIT other
+// names for one become its first choice, those a NIT actual places in another network are not
+// tuned for it; its waiting candidate, not yet tuned, moves accordingly.
+void take_other_networks(scan_search& search, const scan_job& job) {
     const catalog built = job_catalog(job, true);
-    for (const catalog_network& other : built.networks) {
-        if (other.nit.table_id != network_information_other_table_id) {
+    for (size_t index = 0; index < search.networks.size(); ++index) {
+        network_search& network = search.networks[index];
+        if (network.done || scan_search_network_found(*network.gatherer).network_id >= 0) {
             continue;
         }
-        for (size_t index = 0; index < search.networks.size(); ++index) {
-            network_search& network = search.networks[index];
-            if (network.done || network.plan.network_id != other.network_id ||
-                scan_search_network_found(*network.gatherer).network_id >= 0) {
+        bool changed = false;
+        for (const catalog_network& other : built.networks) {
+            const bool announced = other.nit.table_id == network_information_other_table_id &&
+                                   other.network_id == network.plan.network_id;
+            const bool actual = other.nit.table_id == network_information_table_id &&
+                                other.network_id != network.plan.network_id;
+            if (!announced && !actual) {
                 continue;
             }
             for (const catalog_transport_stream& stream : other.transport_streams) {
                 for (const std::string& channel : delivery_channels(stream, network.plan.type)) {
-                    if (std::find(network.named.begin(), network.named.end(), channel) ==
-                        network.named.end()) {
-                        network.named.push_back(channel);
+                    if (scan_channel_in_plan(channel, network.plan.type)) {
+                        add_once(announced ? network.named : network.elsewhere, channel);
+                        changed = true;
                     }
                 }
             }
-            scan_job* waiting = waiting_job(search, static_cast<int>(index));
-            if (waiting == nullptr || network.named.empty() ||
-                std::find(network.named.begin(), network.named.end(), waiting->channel_id) !=
-                    network.named.end()) {
-                continue;
-            }
-            for (const std::string& channel : network.named) {
-                if (scan_channel_in_plan(channel, network.plan.type) &&
-                    network.tried.insert(channel).second) {
-                    // The candidate was never tuned: it may still be tried later.
-                    network.tried.erase(waiting->channel_id);
-                    waiting->channel_id = channel;
-                    break;
-                }
-            }
+        }
+        if (changed) {
+            move_waiting_candidate(search, static_cast<int>(index));
         }
     }
 }
@@ -424,7 +465,7 @@ void scan_search_finished(scan_search& search, const scan_job& job, bool interru
     }
     if (!job.table_packets.empty()) {
         note_tuned(search, job);
-        take_nit_others(search, job);
+        take_other_networks(search, job);
     }
     search_continue(search, job.plan, job, interrupted);
 }

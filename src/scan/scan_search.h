@@ -26,6 +26,8 @@ struct network_search {
     // The channels that another network's NIT other names for this one, tried before the
     // candidates of the plan.
     std::vector<std::string> named;
+    // The channels that another network's NIT actual places in that network: not tried.
+    std::vector<std::string> elsewhere;
     bool outside_noted = false; // the streams its NIT places outside the band plan were noted
     bool done = false;
 };
@@ -65,6 +67,8 @@ struct scan_tuned {
     int32_t original_network_id = -1;
     int32_t transport_stream_id = -1;
     std::vector<std::string> named;
+    // The channels that another network's NIT actual places in that network: not tried.
+    std::vector<std::string> elsewhere;
     bool checked = false;
 };
 

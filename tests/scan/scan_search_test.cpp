@@ -269,21 +269,53 @@ TEST(network_search, tunes_a_hostile_nit_only_on_channels_of_the_band_plan_each_
     EXPECT_EQ(outside, 1);
 }
 
-TEST(network_search, finds_the_other_cs_network_where_the_nit_other_names_it) {
-    // Network 6 on CS2 and CS4, network 7 on CS12 and CS14 only: the fixed candidates of
-    // network 7 begin with CS4, which carries network 6.
-    const std::vector<ss::satellite_stream> six = {{ss::cs_transport_stream_id(6, 2), {201}},
-                                                   {ss::cs_transport_stream_id(6, 4), {202}}};
-    const std::vector<ss::satellite_stream> seven = {{ss::cs_transport_stream_id(7, 12), {301}},
-                                                     {ss::cs_transport_stream_id(7, 14), {302}}};
-    fake_scan scan(cs_only, {}, true);
-    scan.runner.streams["CS2"] = ss::satellite(6, "CS", six, 0, {}, {{7, seven}});
-    scan.runner.streams["CS4"] = ss::satellite(6, "CS", six, 1, {}, {{7, seven}});
-    scan.runner.streams["CS12"] = ss::satellite(7, "CS", seven, 0, {}, {{6, six}});
-    scan.run();
-    EXPECT_EQ(scan.runner.tuned, (std::vector<std::string>{"CS2", "CS12"}));
-    EXPECT_TRUE(scan.listed.complete);
-    EXPECT_EQ(scan.channels_of(7), (std::vector<std::string>{"CS12", "CS14"}));
+// The streams of a CS network on the transponders given.
+std::vector<ss::satellite_stream> cs_streams(int network_id, const std::vector<int>& transponders) {
+    std::vector<ss::satellite_stream> streams;
+    for (const int transponder : transponders) {
+        streams.push_back({ss::cs_transport_stream_id(network_id, transponder),
+                           {network_id * 100 + transponder}});
+    }
+    return streams;
+}
+
+TEST(network_search, tunes_no_channel_of_the_wrong_cs_network_once_one_nit_says_where_they_are) {
+    // Network 6 where the fixed candidates of network 7 begin (CS4, CS6, CS12, CS14), as seen on
+    // the air; network 7 on the rest.
+    const std::vector<ss::satellite_stream> six = cs_streams(6, {2, 4, 6, 12, 14});
+    const std::vector<ss::satellite_stream> seven = cs_streams(7, {18, 20, 22});
+    struct case_t {
+        const char* name;
+        bool nit_other;
+        std::vector<std::string> tuned;
+    };
+    const case_t cases[] = {
+        // The NIT other names network 7's channels.
+        {"NIT other", true, {"CS2", "CS18"}},
+        // Without one, the NIT actual of network 6 still says which channels are its own: the
+        // candidates left are tried, CS16 without signal.
+        {"NIT actual alone", false, {"CS2", "CS16", "CS18"}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ss::announced_network> six_announces;
+        std::vector<ss::announced_network> seven_announces;
+        if (c.nit_other) {
+            six_announces = {{7, seven}};
+            seven_announces = {{6, six}};
+        }
+        fake_scan scan(cs_only, {}, true);
+        for (size_t index = 0; index < six.size(); ++index) {
+            const int transponder = (six[index].transport_stream_id >> 4) & 0x1F;
+            scan.runner.streams["CS" + std::to_string(transponder)] =
+                ss::satellite(6, "CS", six, index, {}, six_announces);
+        }
+        scan.runner.streams["CS18"] = ss::satellite(7, "CS", seven, 0, {}, seven_announces);
+        scan.run();
+        EXPECT_EQ(scan.runner.tuned, c.tuned);
+        EXPECT_TRUE(scan.listed.complete);
+        EXPECT_EQ(scan.channels_of(7), (std::vector<std::string>{"CS18", "CS20", "CS22"}));
+    }
 }
 
 TEST(network_search, ends_a_channel_that_sends_no_sdt_other_after_its_repetition_interval) {
