@@ -17,7 +17,7 @@ void scan_table_watch_push(scan_table_watch& watch, const ts_packet& packet,
             watch.sdt_other = true;
         } else if (buffer.table_id == service_description_table_id &&
                    watch.own_transport_stream_id < 0) {
-            // original_network_id follows the section header (ARIB STD-B10 Part 2, 5.2.6).
+            // original_network_id follows the section header of an SDT (ARIB STD-B10).
             const byte_view section{section_buffer_section(buffer)};
             if (byte_view_has(section, 8, 2)) {
                 watch.own_transport_stream_id = buffer.table_id_extension;
