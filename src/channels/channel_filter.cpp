@@ -40,7 +40,7 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
 
 } // namespace
 
-channel_filter channel_filter_of(const channels_options& options) {
+channel_filter channel_filter_of(const list_options& options) {
     channel_filter filter;
     // Tuner software's formats without --types keep television and radio, which options.types
     // holds by default; the other formats then list every service.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "channels/channels_options.h"
+#include "channels/list_options.h"
 #include "channels/service_type.h"
 
 // The data service type (ARIB STD-B10): a channel that carries nothing else is no channel to
@@ -24,7 +24,7 @@ struct channel_filter {
 
 // The filter that options ask for: --types (for the channels format its television and radio
 // default too), --free-only and --network, for the format options name.
-channel_filter channel_filter_of(const channels_options& options);
+channel_filter channel_filter_of(const list_options& options);
 
 // The catalogue with only what filter keeps. A transport stream whose services the filter all
 // removed is left out, and so is a network whose transport streams are all left out; one that

@@ -52,10 +52,11 @@ inline constexpr char message_output_write[] = "cannot write the new list";
 inline constexpr char message_output_rename[] = "cannot put the new list in its place";
 inline constexpr char message_output_directory[] = "it is a directory";
 
-// Usage errors beside those of src/cli/cli_options.h, which the table below lists too.
+// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages).
 inline constexpr char message_no_file[] = "no FILE given";
 
-// Every format above, whole messages and the pieces that fill them.
+// Every format above, whole messages and the pieces that fill them; with cli_usage_messages,
+// every line the program writes.
 inline constexpr const char* channels_messages[] = {
     message_source_error,
     message_stopped_short,
@@ -86,14 +87,6 @@ inline constexpr const char* channels_messages[] = {
     message_output_rename,
     message_output_directory,
     message_no_file,
-    cli_message_usage_hint,
-    cli_message_invalid_value,
-    cli_message_requires_argument,
-    cli_message_requires_argument_short,
-    cli_message_unrecognized_option,
-    cli_message_ambiguous_option,
-    cli_message_no_argument_allowed,
-    cli_message_invalid_option,
 };
 
 // Writes "satsi-channels: ", the message of format and its arguments, and a line feed to err.

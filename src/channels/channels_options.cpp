@@ -32,13 +32,10 @@ const cli_row<channels_options> own_rows[] = {
       "read each FILE for at most SECONDS (below 31536000,\n"
       "a year)"},
      apply_timeout,
-     "seconds above 0 and below 31536000, a year"},
+     cli_seconds_expected},
     {{"quiet", 'q', cli_argument::none, nullptr,
       "no progress line and no account of what is missing"},
-     [](channels_options& options, const char*) {
-         options.quiet = true;
-         return true;
-     },
+     cli_flag<&channels_options::quiet>,
      nullptr},
     {{"progress", '\0', cli_argument::none, nullptr,
       "a progress line on standard error, whatever it is"},

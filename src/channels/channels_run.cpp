@@ -177,7 +177,7 @@ int channels_main_run(const channels_options& options) {
 
 } // namespace
 
-catalog_options channels_gatherer_options(const channels_options& options) {
+catalog_options channels_gatherer_options(const list_options& options) {
     catalog_options out;
     out.nit_other = options.all_networks;
     out.text.halfwidth = options.halfwidth;
@@ -218,7 +218,7 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source,
     return source.end_reason != packet_source_end::read_error;
 }
 
-channels_print_options channels_printer_options(const channels_options& options) {
+channels_print_options channels_printer_options(const list_options& options) {
     channels_print_options out;
     out.types = options.types;
     out.style = options.style;
@@ -258,7 +258,8 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
     }
     if (!options.output.empty()) {
         return output_file_finish(
-            options, status, [&](FILE* to) { return channels_print(listed, options, to); }, err);
+            options, options.files, channels_program_name, status,
+            [&](FILE* to) { return channels_print(listed, options, to); }, err);
     }
     channels_print(listed, options, out);
     return status;

@@ -15,7 +15,7 @@ inline constexpr int channels_status_error = 1;
 inline constexpr int channels_status_incomplete = 2;
 
 // The gatherer's set-up for options: the networks and the text conversion they ask for.
-catalog_options channels_gatherer_options(const channels_options& options);
+catalog_options channels_gatherer_options(const list_options& options);
 
 // The packet source's set-up for options: the table PIDs checked, the bounds.
 packet_source_options channels_source_options(const channels_options& options);
@@ -27,7 +27,7 @@ bool channels_read_source(catalog_gatherer& gatherer, packet_source& source,
                           const std::string& name, FILE* progress_err);
 
 // What the printers are told of options.
-channels_print_options channels_printer_options(const channels_options& options);
+channels_print_options channels_printer_options(const list_options& options);
 
 // Writes the catalogue to out in the format the options chose; true when the listing holds an
 // entry.

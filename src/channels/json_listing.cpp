@@ -419,6 +419,9 @@ bool json_listing_print(const catalog& listed, const channels_print_options& opt
     write_missing(writer, listed.missing);
     json_writer_member(writer, "statistics", statistics);
     json_writer_array(writer, "recordings", listed.recordings, recording_json);
+    if (options.json_members != nullptr) {
+        json_writer_members(writer, *options.json_members);
+    }
     json_writer_close(writer, '}');
     std::fputc('\n', out);
     return any;

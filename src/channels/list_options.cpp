@@ -77,24 +77,15 @@ std::span<const cli_row<list_options>> list_option_rows() {
         {{"per-service", '\0', cli_argument::none, nullptr,
           "mirakurun: an entry per service with its serviceId;\n"
           "mirakc: each channel's services listed"},
-         [](list_options& options, const char*) {
-             options.per_service = true;
-             return true;
-         },
+         cli_flag<&list_options::per_service>,
          nullptr},
         {{"all-networks", '\0', cli_argument::none, nullptr,
           "also the other networks that the NIT announces"},
-         [](list_options& options, const char*) {
-             options.all_networks = true;
-             return true;
-         },
+         cli_flag<&list_options::all_networks>,
          nullptr},
         {{"halfwidth", '\0', cli_argument::none, nullptr,
           "full-width letters, digits and signs in names as ASCII"},
-         [](list_options& options, const char*) {
-             options.halfwidth = true;
-             return true;
-         },
+         cli_flag<&list_options::halfwidth>,
          nullptr},
         {{"symbols", '\0', cli_argument::required, "STYLE",
           "ARIB's additional symbols as unicode (default) or\n"
@@ -110,10 +101,7 @@ std::span<const cli_row<list_options>> list_option_rows() {
          "service_type numbers or television, radio, data, all"},
         {{"free-only", '\0', cli_argument::none, nullptr,
           "only services that are not scrambled (free_CA_mode 0)"},
-         [](list_options& options, const char*) {
-             options.free_only = true;
-             return true;
-         },
+         cli_flag<&list_options::free_only>,
          nullptr},
         {{"network", '\0', cli_argument::required, "ID",
           "only network ID (decimal or 0x hexadecimal); repeatable"},
@@ -126,10 +114,7 @@ std::span<const cli_row<list_options>> list_option_rows() {
          "a file name"},
         {{"allow-incomplete", '\0', cli_argument::none, nullptr,
           "with -o, write an incomplete list too"},
-         [](list_options& options, const char*) {
-             options.allow_incomplete = true;
-             return true;
-         },
+         cli_flag<&list_options::allow_incomplete>,
          nullptr},
     };
     return rows;

@@ -86,10 +86,13 @@ mode_t new_file_mode() {
     return 0644 & ~mask;
 }
 
-// Writes the error line about path, which is left as it was or, new, not written.
-void report_kept(FILE* err, const std::string& path, bool existed, const std::string& why) {
-    channels_message_put(err, message_output_kept, quoted_name(path).c_str(),
-                         existed ? message_output_existing : message_output_new, why.c_str());
+// Writes program's error line about path, which is left as it was or, new, not written.
+void report_kept(FILE* err, const char* program, const std::string& path, bool existed,
+                 const std::string& why) {
+    const std::string line =
+        channels_message_text(message_output_kept, quoted_name(path).c_str(),
+                              existed ? message_output_existing : message_output_new, why.c_str());
+    std::fprintf(err, "%s: %s\n", program, line.c_str());
 }
 
 // True when path names the same file as one of the inputs ("-" for standard input).
@@ -110,7 +113,9 @@ bool is_input(const std::string& path, const std::vector<std::string>& inputs) {
 
 } // namespace
 
-std::string output_file_replace(const std::string& path, std::string_view data) {
+std::string output_file_prepare(const std::string& path, std::string_view data,
+                                output_file_pending& pending) {
+    pending = output_file_pending{};
     std::string target = path;
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
@@ -119,7 +124,10 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
             return message_output_directory;
         }
         if (!S_ISREG(status.st_mode)) {
-            return write_in_place(path, data);
+            // No rename can replace a device or a FIFO: it is written at the commit.
+            pending.target = path;
+            pending.in_place_data = data;
+            return {};
         }
         // Through a symbolic link the file it names is replaced, not the link.
         if (char* resolved = realpath(path.c_str(), nullptr)) {
@@ -150,13 +158,24 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
         unlink(temporary.c_str());
         return why;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+    pending.target = target;
+    pending.temporary = temporary;
+    return {};
+}
+
+std::string output_file_commit(output_file_pending& pending) {
+    if (pending.temporary.empty()) {
+        return write_in_place(pending.target, pending.in_place_data);
+    }
+    if (rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
         const std::string why = failure(message_output_rename);
-        unlink(temporary.c_str());
+        output_file_discard(pending);
         return why;
     }
+    pending.temporary.clear();
     // The rename itself to the disk too; a directory that cannot be synced has it all the same.
-    const int directory = open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        open(directory_of(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         fsync(directory);
         close(directory);
@@ -164,21 +183,37 @@ std::string output_file_replace(const std::string& path, std::string_view data) 
     return {};
 }
 
-int output_file_finish(const channels_options& options, int status,
-                       const std::function<bool(FILE*)>& print, FILE* err) {
+void output_file_discard(output_file_pending& pending) {
+    if (!pending.temporary.empty()) {
+        unlink(pending.temporary.c_str());
+        pending.temporary.clear();
+    }
+}
+
+std::string output_file_replace(const std::string& path, std::string_view data) {
+    output_file_pending pending;
+    if (std::string why = output_file_prepare(path, data, pending); !why.empty()) {
+        return why;
+    }
+    return output_file_commit(pending);
+}
+
+int output_file_finish(const list_options& options, const std::vector<std::string>& inputs,
+                       const char* program, int status, const std::function<bool(FILE*)>& print,
+                       FILE* err) {
     const std::string& path = options.output;
     struct stat status_of_path {};
     const bool existed = lstat(path.c_str(), &status_of_path) == 0;
     // A recording given as FILE by mistake would be lost under its own listing.
-    if (is_input(path, options.files)) {
-        report_kept(err, path, existed, message_output_input);
+    if (is_input(path, inputs)) {
+        report_kept(err, program, path, existed, message_output_input);
         return channels_status_error;
     }
     char* listing = nullptr;
     size_t listing_size = 0;
     FILE* memory = open_memstream(&listing, &listing_size);
     if (memory == nullptr) {
-        report_kept(err, path, existed, std::strerror(errno));
+        report_kept(err, program, path, existed, std::strerror(errno));
         return channels_status_error;
     }
     // Whether the listing is empty is the printer's to say: what one format lists (a cable
@@ -189,19 +224,20 @@ int output_file_finish(const channels_options& options, int status,
     const bool cut_short = std::ferror(memory) != 0;
     if (std::fclose(memory) != 0 || cut_short) {
         std::free(listing);
-        report_kept(err, path, existed, std::strerror(errno));
+        report_kept(err, program, path, existed, std::strerror(errno));
         return channels_status_error;
     }
     // An empty list first: it is what a wrong input gives, incomplete as well.
     if (empty || (status == channels_status_incomplete && !options.allow_incomplete)) {
         std::free(listing);
-        report_kept(err, path, existed, empty ? message_output_empty : message_output_incomplete);
+        report_kept(err, program, path, existed,
+                    empty ? message_output_empty : message_output_incomplete);
         return status == channels_status_complete ? channels_status_error : status;
     }
     const std::string why = output_file_replace(path, std::string_view(listing, listing_size));
     std::free(listing);
     if (!why.empty()) {
-        report_kept(err, path, existed, why);
+        report_kept(err, program, path, existed, why);
         return channels_status_error;
     }
     return status;

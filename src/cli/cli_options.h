@@ -21,7 +21,14 @@ inline constexpr char cli_message_unrecognized_option[] = "unrecognized option %
 inline constexpr char cli_message_ambiguous_option[] = "option %s is ambiguous; possibilities: %s";
 inline constexpr char cli_message_no_argument_allowed[] = "option %s doesn't allow an argument";
 inline constexpr char cli_message_invalid_option[] = "invalid option -- %s";
-inline constexpr char cli_message_unexpected_operand[] = "unexpected argument %s";
+
+// Every usage error above, which each program's table of messages lists too.
+inline constexpr const char* cli_usage_messages[] = {
+    cli_message_usage_hint,          cli_message_invalid_value,
+    cli_message_requires_argument,   cli_message_requires_argument_short,
+    cli_message_unrecognized_option, cli_message_ambiguous_option,
+    cli_message_no_argument_allowed, cli_message_invalid_option,
+};
 
 // Whether an option takes a value.
 enum class cli_argument { none, required, optional };
@@ -42,6 +49,12 @@ template <typename Record> struct cli_row {
     bool (*apply)(Record& options, const char* value); // false: the value is refused
     const char* expected;
 };
+
+// The apply of an option without a value that sets a bool member of the options.
+template <auto member, typename Record> bool cli_flag(Record& options, const char*) {
+    options.*member = true;
+    return true;
+}
 
 // Help and version, the same in every command; their codes are cli_help and cli_version.
 inline constexpr cli_option cli_help_option = {"help", 'h', cli_argument::none, nullptr,
@@ -108,6 +121,9 @@ void cli_option_print_help(FILE* out, const cli_option& option);
 // The option text's seconds (decimal, a fraction allowed) in milliseconds, rounded up, or none
 // when it is not a number above 0 and below a year.
 std::optional<int64_t> timeout_parse(const char* text);
+
+// What timeout_parse takes, for the message when it refuses a value.
+inline constexpr char cli_seconds_expected[] = "seconds above 0 and below 31536000, a year";
 
 // Writes "PROGRAM: ", the message, and the line that points to --help to err; returns 1, the
 // status of a usage error.

@@ -6,17 +6,14 @@
 #include <cstdio>
 #include <string>
 
+#include "channels/channels_messages.h"
+#include "cli/cli_options.h"
+
 inline constexpr char scan_program_name[] = "satsi-scan";
 
-// Usage errors, each followed by scan_message_usage_hint on a line of its own.
-inline constexpr char scan_message_usage_hint[] = "Try 'satsi-scan --help' for more information.";
-inline constexpr char scan_message_invalid_value[] = "invalid value '%s' for %s (%s)";
-inline constexpr char scan_message_needs_value[] = "option '%s' needs a value";
-inline constexpr char scan_message_unknown_option[] = "unknown option '%s'";
-inline constexpr char scan_message_unexpected_argument[] = "unexpected argument '%s'";
-inline constexpr char scan_message_tuner_types_first[] =
-    "--tuner-types must follow the --tuner it is for";
+// Usage errors beside those of src/cli/cli_options.h (cli_usage_messages).
 inline constexpr char scan_message_no_tuner[] = "no tuner: give at least one --tuner=COMMAND";
+inline constexpr char scan_message_unexpected_operand[] = "unexpected argument %s";
 
 // Before the scan.
 inline constexpr char scan_message_untuned_type[] =
@@ -77,19 +74,28 @@ inline constexpr char scan_message_tuner_dead[] =
 // The last line a tuner command wrote on its standard error.
 inline constexpr char scan_message_tuner_said[] = "tuner %zu said: %s";
 
+// The folder of -d: an incomplete scan's files beside the complete ones; what changed since the
+// list it held (channel ids as quoted_name writes them, names as quoted_word does).
+inline constexpr char scan_message_folder_kept[] =
+    "%s left as it was: the scan is incomplete (--allow-incomplete writes it all the same); "
+    "what it found is in %s";
+inline constexpr char scan_message_no_change[] = "since the last scan: no change";
+inline constexpr char scan_message_channel_added[] = "since the last scan: channel %s added";
+inline constexpr char scan_message_channel_gone[] = "since the last scan: channel %s gone";
+inline constexpr char scan_message_service_moved[] =
+    "since the last scan: service %d of network %d (%s) moved from channel %s to %s";
+inline constexpr char scan_message_service_renamed[] =
+    "since the last scan: service %d of network %d on channel %s renamed from %s to %s";
+
 // Files and output: a file or directory and the system's reason; standard output's.
 inline constexpr char scan_message_file_error[] = "%s: %s";
 inline constexpr char scan_message_output_error[] = "standard output: %s";
 
-// Every format above, whole messages and the pieces that fill them.
+// Every format above, whole messages and the pieces that fill them; with cli_usage_messages,
+// every line the program writes.
 inline constexpr const char* scan_messages[] = {
-    scan_message_usage_hint,
-    scan_message_invalid_value,
-    scan_message_needs_value,
-    scan_message_unknown_option,
-    scan_message_unexpected_argument,
-    scan_message_tuner_types_first,
     scan_message_no_tuner,
+    scan_message_unexpected_operand,
     scan_message_untuned_type,
     scan_message_channel,
     scan_message_outcome_found,
@@ -114,6 +120,12 @@ inline constexpr const char* scan_messages[] = {
     scan_message_no_tuner_ran,
     scan_message_nothing_found,
     scan_message_incomplete,
+    scan_message_folder_kept,
+    scan_message_no_change,
+    scan_message_channel_added,
+    scan_message_channel_gone,
+    scan_message_service_moved,
+    scan_message_service_renamed,
     scan_message_tuner_failing,
     scan_message_tuner_failing_covered,
     scan_message_tuner_failing_lost,
@@ -121,6 +133,16 @@ inline constexpr const char* scan_messages[] = {
     scan_message_tuner_said,
     scan_message_file_error,
     scan_message_output_error,
+    // -o FILE not replaced, as satsi-channels says it.
+    message_output_kept,
+    message_output_existing,
+    message_output_new,
+    message_output_incomplete,
+    message_output_empty,
+    message_output_create,
+    message_output_write,
+    message_output_rename,
+    message_output_directory,
 };
 
 // Writes "satsi-scan: ", the message of format and its arguments, and a line feed to err.

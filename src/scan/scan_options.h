@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_style.h"
-#include "channels/output_formats.h"
+#include "channels/list_options.h"
 
 // The tuner types a channel needs and a tuner command receives.
 enum class scan_tuner_type { GR, BS, CS };
@@ -21,17 +20,16 @@ struct scan_tuner {
     bool receives[3] = {true, true, true}; // by scan_tuner_type
 };
 
-struct scan_options {
+// satsi-scan's command line: the list options, as satsi-channels takes them, and its own.
+struct scan_options : list_options {
     std::vector<scan_tuner> tuners;
     bool terrestrial = true;
     bool satellite = true;
     std::vector<int32_t> terrestrial_channels; // UHF 13 to 62, in order, once each
     int64_t channel_timeout_ms = 20000;
     int64_t no_signal_timeout_ms = 5000;
-    int64_t grace_ms = 1000;                     // between SIGTERM and SIGKILL
-    channel_style style = channel_style::recpt1; // {channel} and the listings' channel ids
-    const output_format* format = nullptr;       // -f: printed to standard output, or none
-    std::string output_dir;                      // -o: every format written there; empty for none
+    int64_t grace_ms = 1000; // between SIGTERM and SIGKILL
+    std::string output_dir;  // -d: every format written there; empty for none
     bool quiet = false;
     scan_log log = scan_log::human;
 };
@@ -45,6 +43,9 @@ struct scan_command_line {
 
 // Reads the command line with getopt_long; --help and --version go to out, usage errors to err.
 scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err);
+
+// True when the listing goes to standard output: neither -o nor, without -f, -d names a place.
+bool scan_options_print_to_standard_output(const scan_options& options);
 
 // The UHF channels that text lists ("13-62", "27,28,30-32"), in order and once each; false when
 // it names something else.

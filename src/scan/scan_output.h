@@ -1,5 +1,5 @@
-// The scan's one way to the channel list's printers: the formats it knows, their file names, and
-// the catalogue printed or written in each.
+// The scan's one way to the channel list's printers: the listing printed in -f's format, written
+// to -o's file as satsi-channels writes it, and every format written into -d's folder.
 #pragma once
 
 #include <cstdio>
@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "channels/channel_style.h"
-#include "channels/output_formats.h"
+#include "scan/scan_options.h"
 
 // A terrestrial network received on more than one channel, and the channels left out.
 struct scan_relay {
@@ -19,13 +18,16 @@ struct scan_relay {
     std::vector<int64_t> other_errors;
 };
 
-// Writes the catalogue to out in format, channel ids in style; the JSON also lists relays. True
-// when the listing holds an entry of its format.
-bool scan_output_print(const catalog& listed, const std::vector<scan_relay>& relays,
-                       const output_format& format, channel_style style, FILE* out);
+// True when the folder of -d, and the folder that -o's file is in, are folders the program may
+// write in; else false, err saying which and why.
+bool scan_output_can_write(const scan_options& options, FILE* err);
 
-// Writes every format of the table into directory under its file name, each through a temporary
-// file beside it that is renamed over it once whole, and none whose listing would be empty;
-// false, with the reason in error, when one could not be written.
-bool scan_output_write_all(const catalog& listed, const std::vector<scan_relay>& relays,
-                           const std::string& directory, channel_style style, std::string& error);
+// Writes what the scan found, filtered and spelled as the list options say (the JSON listing
+// with the relays, and the changes since the folder's last list, behind its own members): to
+// out unless -o, or -d without -f, names a place; to -o's file, replaced as satsi-channels
+// replaces it; and into -d's folder, whose files only a complete scan (status 0, or any with
+// --allow-incomplete) replaces, an incomplete one writing its files into the folder's
+// subfolder "incomplete". Messages go to err. Returns status, or 1 when a file or the folder
+// could not be written.
+int scan_output_finish(const scan_options& options, const catalog& listed,
+                       const std::vector<scan_relay>& relays, int status, FILE* out, FILE* err);

@@ -1,5 +1,6 @@
 #include "scan/scan_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -159,23 +160,44 @@ void scan_report_status(scan_report& report, const std::vector<std::unique_ptr<s
     }
     size_t waiting = 0;
     size_t done = 0;
+    double spent = 0;   // seconds of the channels done
+    double running = 0; // seconds of the running channels so far
+    size_t tuning_count = 0;
     std::string tuning;
     for (const auto& job : jobs) {
         if (job->state == scan_job_state::waiting) {
             ++waiting;
         } else if (job->state == scan_job_state::tuning) {
+            const double seconds = seconds_between(job->started, now);
             char part[64];
-            std::snprintf(part, sizeof part, "%s%s %.0f s", tuning.empty() ? "" : ", ",
-                          job->channel_id.c_str(), seconds_between(job->started, now));
+            std::snprintf(part, sizeof part, "%s%s (%.0f s)", tuning.empty() ? "" : ", ",
+                          job->channel_id.c_str(), seconds);
             tuning += part;
-        } else {
+            running += seconds;
+            ++tuning_count;
+        } else if (job->state != scan_job_state::skipped) {
             ++done;
+            spent += seconds_between(job->started, job->finished_at);
         }
     }
     char line[512];
-    std::snprintf(line, sizeof line, "%.0f s: tuning %s; %zu done, %zu waiting",
-                  seconds_between(report.begun, now), tuning.empty() ? "-" : tuning.c_str(), done,
-                  waiting);
+    int length = std::snprintf(line, sizeof line, "%.0f s | tuning %s | %zu done, %zu waiting",
+                               seconds_between(report.begun, now),
+                               tuning.empty() ? "-" : tuning.c_str(), done, waiting);
+    // Time left: the channels waiting and those running, at the time a channel has taken so
+    // far, shared among the tuners; unknown until a channel is done.
+    const size_t tuners = report.options->tuners.size();
+    if (done > 0 && tuners > 0 && length > 0 && static_cast<size_t>(length) < sizeof line) {
+        const double mean = spent / static_cast<double>(done);
+        const double work =
+            std::max(0.0, mean * static_cast<double>(waiting + tuning_count) - running);
+        const double left = work / static_cast<double>(std::min(tuners, waiting + tuning_count));
+        if (waiting + tuning_count > 0) {
+            std::snprintf(line + length, sizeof line - static_cast<size_t>(length),
+                          left >= 90 ? " | about %.0f min left" : " | about %.0f s left",
+                          left >= 90 ? left / 60 : left);
+        }
+    }
     // Drawn again only when it changes: a terminal is not written to at every tick.
     if (report.status_drawn && report.status_line == line) {
         return;

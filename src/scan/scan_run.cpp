@@ -53,22 +53,9 @@ void order_terrestrial_by_channel(catalog& listed) {
 } // namespace
 
 int scan_run(const scan_options& options, FILE* out, FILE* err) {
-    if (!options.output_dir.empty()) {
-        // Found out before the scan, not after minutes of it.
-        struct stat status {};
-        int problem = 0;
-        if (stat(options.output_dir.c_str(), &status) != 0) {
-            problem = errno;
-        } else if (!S_ISDIR(status.st_mode)) {
-            problem = ENOTDIR;
-        } else if (access(options.output_dir.c_str(), W_OK | X_OK) != 0) {
-            problem = errno;
-        }
-        if (problem != 0) {
-            std::fprintf(err, "%s: %s: %s\n", program_name, options.output_dir.c_str(),
-                         std::strerror(problem));
-            return scan_status_error;
-        }
+    // Found out before the scan, not after minutes of it.
+    if (!scan_output_can_write(options, err)) {
+        return scan_status_error;
     }
     scan_steady_clock clock;
     clock.ending = scan_ending_signals();
@@ -138,17 +125,7 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
                            ? scan_status_complete
                            : scan_status_incomplete;
     scan_report_end(report, found, status == scan_status_complete);
-    if (options.format != nullptr) {
-        scan_output_print(listed, relays, *options.format, options.style, out);
-    }
-    if (!options.output_dir.empty() && found) {
-        std::string error;
-        if (!scan_output_write_all(listed, relays, options.output_dir, options.style, error)) {
-            std::fprintf(err, "%s: %s\n", program_name, error.c_str());
-            return scan_status_error;
-        }
-    }
-    return status;
+    return scan_output_finish(options, listed, relays, status, out, err);
 }
 
 int scan_main(int argc, char** argv) {

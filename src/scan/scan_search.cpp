@@ -7,14 +7,10 @@
 #include "catalog/catalog_build.h"
 #include "catalog/catalog_reading.h"
 #include "catalog/catalog_values.h"
+#include "channels/channels_run.h"
 #include "ts/broadcast_constants.h"
 
 namespace {
-
-// How every gatherer of the scan converts names: as satsi-channels does by default.
-catalog_options scan_catalog_options() {
-    return catalog_options{};
-}
 
 // Feeds the table packets that job stored to gatherer as one recording named after its channel.
 void replay(catalog_gatherer& gatherer, const scan_job& job) {
@@ -42,8 +38,8 @@ void replay(catalog_gatherer& gatherer, const scan_job& job) {
 }
 
 // The catalogue of job's own reading alone; with nit_other, with the NITs of other networks.
-catalog job_catalog(const scan_job& job, bool nit_other) {
-    catalog_options options = scan_catalog_options();
+catalog job_catalog(const scan_search& search, const scan_job& job, bool nit_other) {
+    catalog_options options = search.gathering;
     options.nit_other = nit_other;
     catalog_gatherer gatherer;
     catalog_gatherer_init(gatherer, options);
@@ -100,6 +96,7 @@ std::vector<std::string> delivery_channels(const catalog_transport_stream& strea
     return named;
 }
 
+// A new job for channel, waiting.
 scan_job& add_job(scan_search& search, const std::string& channel_id, scan_tuner_type type,
                   int plan, catalog_gatherer* gatherer) {
     auto job = std::make_unique<scan_job>();
@@ -218,7 +215,7 @@ void move_waiting_candidate(scan_search& search, int index) {
 // names for one become its first choice, those a NIT actual places in another network are not
 // tuned for it; its waiting candidate, not yet tuned, moves accordingly.
 void take_other_networks(scan_search& search, const scan_job& job) {
-    const catalog built = job_catalog(job, true);
+    const catalog built = job_catalog(search, job, true);
     for (size_t index = 0; index < search.networks.size(); ++index) {
         network_search& network = search.networks[index];
         if (network.done || scan_search_network_found(*network.gatherer).network_id >= 0) {
@@ -251,7 +248,7 @@ void take_other_networks(scan_search& search, const scan_job& job) {
 // Records where job's reading was tuned, and notes a stream delivered from a channel that its
 // delivery descriptor does not name; true when it was tuned as asked.
 bool note_tuned(scan_search& search, const scan_job& job) {
-    const scan_tuned tuned = scan_job_tuned(job);
+    const scan_tuned tuned = scan_job_tuned(search, job);
     if (tuned.transport_stream_id < 0) {
         return true;
     }
@@ -298,7 +295,7 @@ void search_continue(scan_search& search, int index, const scan_job& job, bool i
     if (found.network_id >= 0 && found.network_id != network.plan.network_id) {
         search.retired_gatherers.push_back(std::move(network.gatherer));
         network.gatherer = std::make_unique<catalog_gatherer>();
-        catalog_gatherer_init(*network.gatherer, scan_catalog_options());
+        catalog_gatherer_init(*network.gatherer, search.gathering);
         search_next_candidate(search, index);
         return;
     }
@@ -365,7 +362,7 @@ std::vector<const scan_job*> choose_terrestrial(scan_search& search,
         std::vector<const scan_job*> elsewhere;
         std::vector<std::string> named;
         for (const scan_job* job : group) {
-            const scan_tuned tuned = scan_job_tuned(*job);
+            const scan_tuned tuned = scan_job_tuned(search, *job);
             (note_tuned(search, *job) ? as_asked : elsewhere).push_back(job);
             named = named.empty() ? tuned.named : named;
         }
@@ -434,6 +431,7 @@ bool scan_tuner_for(const scan_options& options, scan_tuner_type type) {
 }
 
 void scan_search_plan(scan_search& search, const scan_options& options) {
+    search.gathering = channels_gatherer_options(options);
     if (options.satellite) {
         for (satellite_network_plan& plan : satellite_network_plans()) {
             if (!scan_tuner_for(options, plan.type)) {
@@ -442,7 +440,7 @@ void scan_search_plan(scan_search& search, const scan_options& options) {
             network_search network;
             network.plan = plan;
             network.gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*network.gatherer, scan_catalog_options());
+            catalog_gatherer_init(*network.gatherer, search.gathering);
             search.networks.push_back(std::move(network));
         }
         for (size_t index = 0; index < search.networks.size(); ++index) {
@@ -452,7 +450,7 @@ void scan_search_plan(scan_search& search, const scan_options& options) {
     if (options.terrestrial && scan_tuner_for(options, scan_tuner_type::GR)) {
         for (const int32_t channel : options.terrestrial_channels) {
             auto gatherer = std::make_unique<catalog_gatherer>();
-            catalog_gatherer_init(*gatherer, scan_catalog_options());
+            catalog_gatherer_init(*gatherer, search.gathering);
             add_job(search, std::to_string(channel), scan_tuner_type::GR, -1, gatherer.get());
             search.terrestrial_gatherers.push_back(std::move(gatherer));
         }
@@ -470,12 +468,12 @@ void scan_search_finished(scan_search& search, const scan_job& job, bool interru
     search_continue(search, job.plan, job, interrupted);
 }
 
-scan_tuned scan_job_tuned(const scan_job& job) {
+scan_tuned scan_job_tuned(const scan_search& search, const scan_job& job) {
     scan_tuned tuned;
     if (job.table_packets.empty()) {
         return tuned;
     }
-    const catalog built = job_catalog(job, false);
+    const catalog built = job_catalog(search, job, false);
     for (const catalog_network& network : built.networks) {
         if (network.nit.table_id != network_information_table_id) {
             continue;
@@ -531,7 +529,7 @@ bool scan_search_found_elsewhere_only(const scan_search& search) {
 catalog scan_search_listing(scan_search& search, std::vector<scan_relay>& relays) {
     const std::vector<const scan_job*> terrestrial = choose_terrestrial(search, relays);
     catalog_gatherer master;
-    catalog_gatherer_init(master, scan_catalog_options());
+    catalog_gatherer_init(master, search.gathering);
     for (const auto& job : search.jobs) {
         if (job->plan >= 0 && !job->table_packets.empty()) {
             replay(master, *job);

@@ -54,6 +54,9 @@ struct scan_search {
     std::vector<network_search> networks;
     // Gatherers of searches that found another network; their jobs still point to them.
     std::vector<std::unique_ptr<catalog_gatherer>> retired_gatherers;
+    // How every gatherer of the scan gathers and converts names: as satsi-channels does for
+    // the list options.
+    catalog_options gathering;
     std::vector<scan_note> notes;
     // By (original_network_id, transport_stream_id): true once a channel that the stream's
     // delivery descriptor names gave it, false while it came only from channels it does not.
@@ -67,15 +70,13 @@ struct scan_tuned {
     int32_t original_network_id = -1;
     int32_t transport_stream_id = -1;
     std::vector<std::string> named;
-    // The channels that another network's NIT actual places in that network: not tried.
-    std::vector<std::string> elsewhere;
     bool checked = false;
 };
 
 // Where job's own reading says it was tuned: the stream of its SDT actual (or the one stream
 // its NIT actual lists) and the channels of that stream's delivery descriptor: the transponder
 // of a satellite frequency, the UHF channels of the terrestrial frequencies.
-scan_tuned scan_job_tuned(const scan_job& job);
+scan_tuned scan_job_tuned(const scan_search& search, const scan_job& job);
 
 // True when the reading was tuned where asked: its descriptor names the channel, or names none.
 bool scan_tuned_as_asked(const scan_tuned& tuned, const std::string& asked);

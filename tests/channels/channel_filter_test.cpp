@@ -13,6 +13,7 @@
 #include "catalog/catalog_build.h"
 #include "catalog_fixture.h"
 #include "channels/channel_filter.h"
+#include "channels/channels_options.h"
 
 namespace sb = stream_builder;
 namespace cf = catalog_fixture;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -562,7 +563,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     put_broadcast(b);
     const std::string out = sb::temp_directory();
     const sb::run_output run =
-        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-o", out, "-q"});
+        run_scan({b.tuner(), "--terrestrial=25-27", "--satellite", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // satsi-channels' table of formats, each under its file name.
@@ -602,7 +603,7 @@ TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothin
     // A scan that finds nothing leaves a configuration as it was.
     const std::string before = sb::read_file(out + "/channels.json");
     broadcast empty;
-    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-o", out});
+    const sb::run_output nothing = run_scan({empty.tuner(), "--terrestrial=25-26", "-d", out});
     EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("no channel was found"), std::string::npos) << nothing.err;
     EXPECT_EQ(sb::read_file(out + "/channels.json"), before);
@@ -620,7 +621,7 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         const pid_t scan =
             sb::start_program(SATSI_SCAN_BINARY,
                               {b.tuner(), "--terrestrial=25-28", "-f", "json",
-                               "--no-signal-timeout=600", "--channel-timeout=600", "-o", dir},
+                               "--no-signal-timeout=600", "--channel-timeout=600", "-d", dir},
                               dir + "/out", dir + "/err");
         ASSERT_GT(scan, 0);
         // The interrupt comes once the second tuner command runs, whenever that is.
@@ -636,11 +637,13 @@ TEST(scan, ctrl_c_ends_every_tuner_and_writes_what_was_found_marked_incomplete) 
         EXPECT_FALSE(listing["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{"25"});
         EXPECT_NE(sb::read_file(dir + "/err").find("interrupted"), std::string::npos);
-        // The output directory gets the same, each format at its place.
-        const json written = json::parse(sb::read_file(dir + "/channels.json"));
+        // The output folder's subfolder for an incomplete scan gets the same, each format at its
+        // place; the folder itself no listing.
+        const json written = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
         EXPECT_FALSE(written["complete"].get<bool>());
         EXPECT_EQ(channels_by_network(written), channels_by_network(listing));
-        EXPECT_FALSE(sb::read_file(dir + "/channels.yml").empty());
+        EXPECT_FALSE(sb::read_file(dir + "/incomplete/channels.yml").empty());
+        EXPECT_FALSE(std::filesystem::exists(dir + "/channels.json"));
         EXPECT_EQ(b.tuner_pids().size(), 2u); // nothing tuned after the interrupt
         expect_no_tuner_left(b);
     }
@@ -674,7 +677,7 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     broadcast b;
     b.copy("25.ts", SATSI_SAMPLES_DIR "/cable-nit-sdt-no-service-descriptor.ts");
     const std::string out = sb::temp_directory();
-    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", out, "-q"});
+    const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", out, "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(sb::read_file(out + "/channels.json").empty());
     EXPECT_FALSE(sb::read_file(out + "/channels.txt").empty());
@@ -712,9 +715,13 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
         EXPECT_NE(drawn.find(none), std::string::npos) << drawn;
         if (terminal_err) {
             // The status line is drawn while channel 26 is tuned, and cleared for its line.
-            EXPECT_NE(drawn.find("\r\x1B[K0 s: tuning 26 0 s; 1 done, 0 waiting\r\x1B[K" + none),
-                      std::string::npos)
-                << drawn;
+            // Its fields apart, and the time left from the time channel 25 took.
+            const size_t drawn_last = drawn.find(" left\r\x1B[K" + none);
+            ASSERT_NE(drawn_last, std::string::npos) << drawn;
+            const size_t line_start = drawn.rfind("\r\x1B[K", drawn_last);
+            const std::string fields = "\r\x1B[K0 s | tuning 26 (0 s) | 1 done, 0 waiting";
+            EXPECT_EQ(drawn.compare(line_start, fields.size(), fields), 0) << drawn;
+            EXPECT_NE(drawn.find(" | about ", line_start), std::string::npos) << drawn;
             EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1B[K");
         } else {
             EXPECT_EQ(drawn.find('\r'), std::string::npos) << drawn;
@@ -725,28 +732,54 @@ TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines
 
 TEST(scan, usage_errors_and_tuners_that_cannot_run_end_with_status_1) {
     broadcast b;
-    const std::vector<std::vector<std::string>> usage = {
-        {},
-        {"--terrestrial=12", b.tuner()},
-        {"--tuner-types=GR", b.tuner()},
-        {b.tuner(), "--tuner-types=SKY"},
-        {b.tuner(), "-f", "xml"},
-        {b.tuner(), "--channel-timeout=0"},
-        {b.tuner(), "--channel-style=dvb"},
-        {b.tuner(), "stray"},
-        {"--tuner= "},
-        {"--tuner=recpt1 --b25 27 - -"}, // tunes one channel whatever is asked
+    struct case_t {
+        std::vector<std::string> args;
+        std::string message; // worded as satsi-channels words its usage errors
     };
-    for (const std::vector<std::string>& args : usage) {
-        const sb::run_output run = run_scan(args);
+    const case_t usage[] = {
+        {{}, "no tuner: give at least one --tuner=COMMAND"},
+        {{"--terrestrial=12", b.tuner()},
+         "invalid value '12' for --terrestrial (channels 13 to 62 and ranges, separated by "
+         "commas)"},
+        {{"--tuner-types=GR", b.tuner()},
+         "invalid value 'GR' for --tuner-types (GR, BS or CS, separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "--tuner-types=SKY"},
+         "invalid value 'SKY' for --tuner-types (GR, BS or CS, separated by commas, behind the "
+         "--tuner it is for)"},
+        {{b.tuner(), "-f", "xml"},
+         "invalid value 'xml' for --format (text, json, tsv, mirakurun, mirakc, edcb or dvbv5)"},
+        {{b.tuner(), "--channel-timeout=0"},
+         "invalid value '0' for --channel-timeout (seconds above 0 and below 31536000, a year)"},
+        {{b.tuner(), "--channel-style=dvb"},
+         "invalid value 'dvb' for --channel-style (recpt1 or recisdb)"},
+        {{b.tuner(), "--types=sky"},
+         "invalid value 'sky' for --types (service_type numbers or television, radio, data, "
+         "all)"},
+        {{b.tuner(), "--network=65536"},
+         "invalid value '65536' for --network (a network_id from 0 to 65535)"},
+        {{b.tuner(), "stray"}, "unexpected argument 'stray'"},
+        {{b.tuner(), "--colour"}, "unrecognized option '--colour'"},
+        {{b.tuner(), "--s"}, "option '--s' is ambiguous; possibilities: '--satellite' '--symbols'"},
+        {{b.tuner(), "--satellite=yes"}, "option '--satellite' doesn't allow an argument"},
+        {{b.tuner(), "-d"}, "option requires an argument -- 'd'"},
+        {{b.tuner(), "--output-dir"}, "option '--output-dir' requires an argument"},
+        {{"--tuner= "}, "invalid value ' ' for --tuner (a command with {channel} in it)"},
+        // A command that is not told the channel tunes one channel whatever is asked.
+        {{"--tuner=recpt1 --b25 27 - -"},
+         "invalid value 'recpt1 --b25 27 - -' for --tuner (a command with {channel} in it)"},
+    };
+    for (const case_t& c : usage) {
+        const sb::run_output run = run_scan(c.args);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Try 'satsi-scan --help'"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err,
+                  "satsi-scan: " + c.message + "\nTry 'satsi-scan --help' for more information.\n");
     }
     // An output directory that cannot be written is known before any tuner runs.
     const std::string not_a_directory = sb::temp_file({}, "file");
     for (const std::string& dir : {not_a_directory, not_a_directory + "/sub"}) {
-        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-o", dir});
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25", "-d", dir});
         EXPECT_EQ(run.status, 1) << dir;
         EXPECT_NE(run.err.find(dir + ": "), std::string::npos) << run.err;
     }
@@ -785,3 +818,149 @@ TEST(scan, the_channel_style_and_type_reach_the_tuner_command) {
 }
 
 } // namespace
+
+TEST(scan, only_a_complete_scan_replaces_the_folder_and_it_says_what_changed) {
+    const std::string dir = sb::temp_directory();
+    const auto folder_entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    first.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const sb::run_output complete =
+        run_scan({first.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    EXPECT_EQ(complete.err, "");
+    const std::set<std::string> formats = folder_entries();
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : formats) {
+        kept[name] = sb::read_file(dir + "/" + name);
+    }
+
+    // Station B's stream stops mid-way: what was found goes beside the complete files.
+    broadcast cut;
+    cut.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q"});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + dir +
+                                  " left as it was: the scan is incomplete (--allow-incomplete "
+                                  "writes it all the same); what it found is in " +
+                                  dir + "/incomplete\n");
+    for (const auto& [name, text] : kept) {
+        EXPECT_EQ(sb::read_file(dir + "/" + name), text) << name;
+    }
+    std::set<std::string> with_incomplete = formats;
+    with_incomplete.insert("incomplete");
+    EXPECT_EQ(folder_entries(), with_incomplete); // and no temporary file
+    const json beside = json::parse(sb::read_file(dir + "/incomplete/channels.json"));
+    EXPECT_FALSE(beside["complete"].get<bool>());
+    EXPECT_EQ(channels_by_network(beside)[network_a], std::vector<std::string>{"25"});
+
+    // Station B moved to 28, Station A renamed its services: a complete scan replaces the
+    // files and names what changed, on standard error and in the JSON listing.
+    broadcast moved;
+    moved.put("25.ts", ss::terrestrial(25, network_a, "Station C", 2));
+    moved.put("28.ts", ss::terrestrial(28, network_b, "Station B", 3));
+    const sb::run_output replaced = run_scan({moved.tuner(), "--terrestrial=25-28", "-d", dir});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    const json listing = json::parse(sb::read_file(dir + "/channels.json"));
+    EXPECT_EQ(channels_by_network(listing)[network_b], std::vector<std::string>{"28"});
+    const json& changes = listing["changes"];
+    EXPECT_EQ(changes["channels_added"], json::array({"28"}));
+    EXPECT_EQ(changes["channels_gone"], json::array({"27"}));
+    ASSERT_EQ(changes["services_moved"].size(), 3u);
+    for (const json& service : changes["services_moved"]) {
+        EXPECT_EQ(service["original_network_id"], network_b);
+        EXPECT_EQ(service["before"], "27");
+        EXPECT_EQ(service["after"], "28");
+        const std::string line = "satsi-scan: since the last scan: service " +
+                                 std::to_string(service["service_id"].get<int>()) + " of network " +
+                                 std::to_string(network_b) + " ('" +
+                                 service["service_name"].get<std::string>() +
+                                 "') moved from channel 27 to 28\n";
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+    ASSERT_EQ(changes["services_renamed"].size(), 2u);
+    for (const json& service : changes["services_renamed"]) {
+        // The fixture names a service after its station and number.
+        const std::string before = service["before"].get<std::string>();
+        EXPECT_EQ(before.substr(0, 10), "Station A ");
+        EXPECT_EQ(service["after"], "Station C " + before.substr(10));
+        EXPECT_EQ(service["channel_id"], "25");
+    }
+    for (const char* line :
+         {"satsi-scan: since the last scan: channel 28 added\n",
+          "satsi-scan: since the last scan: channel 27 gone\n", "renamed from 'Station A "}) {
+        EXPECT_NE(replaced.err.find(line), std::string::npos) << line << replaced.err;
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(dir + "/incomplete")); // not to be taken as the later
+
+    // Asked for, an incomplete scan replaces them too.
+    const sb::run_output allowed =
+        run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q", "--allow-incomplete"});
+    EXPECT_EQ(allowed.status, 2);
+    EXPECT_FALSE(json::parse(sb::read_file(dir + "/channels.json"))["complete"].get<bool>());
+    for (const broadcast* b : {&first, &cut, &moved}) {
+        expect_no_tuner_left(*b);
+    }
+}
+
+TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_filters) {
+    broadcast b;
+    b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    b.put("27.ts", ss::terrestrial(27, network_b, "Station B", 3));
+    const std::string file = sb::temp_directory() + "/channels.yml";
+    const std::vector<std::string> scan = {b.tuner(),
+                                           "--terrestrial=25-27",
+                                           "-f",
+                                           "mirakurun",
+                                           "--network=" + std::to_string(network_b),
+                                           "-q"};
+    std::vector<std::string> args = scan;
+    args.insert(args.end(), {"-o", file});
+    const sb::run_output written = run_scan(args);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    const YAML::Node channels = YAML::LoadFile(file);
+    ASSERT_TRUE(channels.IsSequence());
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0]["channel"].as<std::string>(), "27");
+    EXPECT_EQ(sb::read_file(file), run_scan(scan).out);
+
+    // An incomplete scan leaves the file as it was; one that cannot be written is status 1.
+    broadcast cut;
+    const sb::bytes station_b = ss::terrestrial(27, network_b, "Station B", 3);
+    cut.put_text("27.once", std::string(station_b.begin(), station_b.begin() + 188 + 94));
+    const std::string before = sb::read_file(file);
+    const sb::run_output incomplete =
+        run_scan({cut.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file});
+    EXPECT_EQ(incomplete.status, 2);
+    EXPECT_EQ(incomplete.err, "satsi-scan: " + file +
+                                  " left as it was: the list is incomplete (--allow-incomplete "
+                                  "writes it all the same)\n");
+    EXPECT_EQ(sb::read_file(file), before);
+    // A folder that is not there is found before any tuner runs.
+    const size_t tuned = b.tuner_pids().size();
+    const sb::run_output unwritable = run_scan(
+        {b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d/channels.yml"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "satsi-scan: " + file + ".d/: No such file or directory\n");
+    EXPECT_EQ(b.tuner_pids().size(), tuned);
+    // A file that cannot be replaced, once the scan is done, is status 1 with its name.
+    std::filesystem::create_directory(file + ".d");
+    const sb::run_output directory =
+        run_scan({b.tuner(), "--terrestrial=27", "-f", "mirakurun", "-q", "-o", file + ".d"});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "satsi-scan: " + file + ".d left as it was: it is a directory\n");
+    for (const broadcast* tuned : {&b, &cut}) {
+        expect_no_tuner_left(*tuned);
+    }
+}

@@ -121,6 +121,32 @@ TEST(bash_completion, satsi_channels_completes_its_options_their_values_and_reco
     }
 }
 
+TEST(bash_completion, satsi_scan_completes_as_satsi_channels_does_from_its_own_help) {
+    if (std::string(SATSI_BASH_COMPLETION).empty()) {
+        GTEST_SKIP() << "bash-completion not found (Debian package bash-completion)";
+    }
+    const std::string s = SATSI_SCAN_BINARY;
+    const std::set<std::string> every_file{"a.ts", "b.m2ts", "c.txt", "d.mts", "sub"};
+    const std::vector<completion_case> cases = {
+        {s + " --out", {s, "--out"}, {"--output=", "--output-dir="}},
+        {s + " --types=tel", {s, "--types", "=", "tel"}, {"television"}},
+        {s + " --tuner-types=GR,", {s, "--tuner-types", "=", "GR,"}, {"GR,GR", "GR,BS", "GR,CS"}},
+        {s + " --log=", {s, "--log", "="}, {"json"}},
+        {s + " --channel-timeout=", {s, "--channel-timeout", "="}, {}},
+        {s + " -o ", {s, "-o", ""}, every_file},
+        {s + " -d ", {s, "-d", ""}, {"sub"}},
+        {s + " --output-dir=", {s, "--output-dir", "="}, {"sub"}},
+        {s + " -q ", {s, "-q", ""}, {}}, // no operand
+    };
+    // The file of satsi-scan, which takes satsi-channels' function from the file beside it.
+    for (const completion_case& test : cases) {
+        EXPECT_EQ(replies(SATSI_COMPLETIONS_DIR "/bash/satsi-scan", "_satsi_channels", test.line,
+                          test.words),
+                  test.expected)
+            << test.line;
+    }
+}
+
 // A program with an option whose argument is a file, as --help shows it, and one with values;
 // it notes every run but --help in a file "probed" of the folder it was run in.
 constexpr const char* program_with_a_file_option = R"sh(#!/bin/sh
@@ -205,21 +231,25 @@ TEST(zsh_completion, every_file_parses_and_names_its_command) {
     }
 }
 
-TEST(zsh_completion, satsi_channels_knows_every_short_option_of_its_help) {
+TEST(zsh_completion, both_commands_know_every_short_option_of_their_help) {
     // zsh's _arguments reads only the long options from --help; each short one needs its own
     // line of _arguments, such as '-o+[...]', or the word after it completes as a recording.
+    // satsi-scan's file calls satsi-channels', which holds the lines of both.
     const std::string completion = sb::read_file(SATSI_COMPLETIONS_DIR "/zsh/_satsi-channels");
-    std::istringstream help(sb::run_program(SATSI_CHANNELS_BINARY, {"--help"}).out);
-    int short_options = 0;
-    for (std::string line; std::getline(help, line);) {
-        if (line.size() > 5 && line.rfind("  -", 0) == 0 && line[4] == ',') {
-            ++short_options;
-            const std::string option = line.substr(2, 2);
-            EXPECT_TRUE(completion.find("'" + option + "[") != std::string::npos ||
-                        completion.find("'" + option + "+[") != std::string::npos ||
-                        completion.find(")" + option + "[") != std::string::npos)
-                << option;
+    for (const char* binary : {SATSI_CHANNELS_BINARY, SATSI_SCAN_BINARY}) {
+        SCOPED_TRACE(binary);
+        std::istringstream help(sb::run_program(binary, {"--help"}).out);
+        int short_options = 0;
+        for (std::string line; std::getline(help, line);) {
+            if (line.size() > 5 && line.rfind("  -", 0) == 0 && line[4] == ',') {
+                ++short_options;
+                const std::string option = line.substr(2, 2);
+                EXPECT_TRUE(completion.find("'" + option + "[") != std::string::npos ||
+                            completion.find("'" + option + "+[") != std::string::npos ||
+                            completion.find(")" + option + "[") != std::string::npos)
+                    << option;
+            }
         }
+        EXPECT_GT(short_options, 0);
     }
-    EXPECT_GT(short_options, 0);
 }
