@@ -245,10 +245,9 @@ void take_other_networks(scan_search& search, const scan_job& job) {
     }
 }
 
-// Records where job's reading was tuned, and notes a stream delivered from a channel that its
-// delivery descriptor does not name; true when it was tuned as asked.
-bool note_tuned(scan_search& search, const scan_job& job) {
-    const scan_tuned tuned = scan_job_tuned(search, job);
+// Records where job's reading was tuned, and notes a satellite stream delivered from a channel
+// that its delivery descriptor does not name; true when it was tuned as asked.
+bool note_tuned(scan_search& search, const scan_job& job, const scan_tuned& tuned) {
     if (tuned.transport_stream_id < 0) {
         return true;
     }
@@ -363,7 +362,7 @@ std::vector<const scan_job*> choose_terrestrial(scan_search& search,
         std::vector<std::string> named;
         for (const scan_job* job : group) {
             const scan_tuned tuned = scan_job_tuned(search, *job);
-            (note_tuned(search, *job) ? as_asked : elsewhere).push_back(job);
+            (note_tuned(search, *job, tuned) ? as_asked : elsewhere).push_back(job);
             named = named.empty() ? tuned.named : named;
         }
         const bool contradicted = !as_asked.empty();
@@ -462,7 +461,7 @@ void scan_search_finished(scan_search& search, const scan_job& job, bool interru
         return;
     }
     if (!job.table_packets.empty()) {
-        note_tuned(search, job);
+        note_tuned(search, job, scan_job_tuned(search, job));
         take_other_networks(search, job);
     }
     search_continue(search, job.plan, job, interrupted);
