@@ -24,6 +24,8 @@
 // file the command locks for as long as it runs: a second command on it writes recpt1's
 // "Cannot open tuner device: PATH" and exits 1 at once, as a busy device makes recpt1 do),
 // --pid-log=FILE (its process id appended, for the tests' check that none is left running),
+// --phase-log=FILE (the channel and the seconds from the start until a whole pass of its tables
+// has been written, or until it gave up without signal, appended: the benchmark's floor),
 // --only-TYPE=LIST (exit 3 at once unless TYPE is one of the comma-separated LIST: a test of
 // what {type} became), --type=TYPE with --TYPE-OPTION=VALUE (OPTION=VALUE for a channel of that
 // type only: one command that serves terrestrial and satellite channels at their own pace).
@@ -57,6 +59,7 @@ struct fake_options {
     bool lock_device = false;
     bool wrong_type = false;
     std::string pid_log;
+    std::string phase_log;
     std::string dir;
     std::string channel;
 };
@@ -149,6 +152,21 @@ void log_pid_of(const fake_options& options, pid_t pid) {
     }
 }
 
+// Appends the channel and seconds to --phase-log, when given.
+void log_phase(const fake_options& options, double seconds) {
+    if (options.phase_log.empty()) {
+        return;
+    }
+    const int fd = open(options.phase_log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        char line[128];
+        const int size =
+            std::snprintf(line, sizeof line, "%s %.3f\n", options.channel.c_str(), seconds);
+        (void)!write(fd, line, static_cast<size_t>(size));
+        close(fd);
+    }
+}
+
 // Appends this process's id to --pid-log, when given.
 void log_pid(const fake_options& options) {
     log_pid_of(options, getpid());
@@ -177,6 +195,8 @@ bool parse(int argc, char** argv, fake_options& options) {
             options.wrong_type = list.find("," + type + ",") == std::string::npos;
         } else if (arg == "--late") {
             options.late = true;
+        } else if (const char* v7 = value("--phase-log")) {
+            options.phase_log = v7;
         } else if (arg == "--random-phase") {
             options.random_phase = true;
         } else if (const char* v6 = value("--device")) {
@@ -260,15 +280,34 @@ int main(int argc, char** argv) {
     }
     const bool once = file_exists(base + ".once");
     if (!once && !file_exists(base + ".ts")) {
-        sleep_seconds(options.no_signal_delay >= 0 ? options.no_signal_delay
-                      : options.lock_delay > 0     ? options.lock_delay
-                                                   : 0.05);
+        const double delay = options.no_signal_delay >= 0 ? options.no_signal_delay
+                             : options.lock_delay > 0     ? options.lock_delay
+                                                          : 0.05;
+        log_phase(options, delay);
+        sleep_seconds(delay);
         std::fprintf(stderr, "Cannot tune to the specified channel: %s\n", options.device.c_str());
         return 1;
     }
     const std::string text = sb::read_file(once ? base + ".once" : base + ".ts");
     const std::vector<uint8_t> stream(text.begin(), text.end());
     const std::vector<uint8_t> gap = filler(stream.size(), options);
+    const auto pass = static_cast<double>(stream.size());
+    const auto cycle_size = pass + static_cast<double>(gap.size());
+    size_t start = 0;
+    if (options.random_phase && !once) {
+        std::srand(
+            static_cast<unsigned>(getpid()) ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        start = static_cast<size_t>(std::rand()) % ((stream.size() + gap.size()) / 188) * 188;
+    }
+    // The bytes until a whole pass has gone by: a start inside the pass waits for its first part
+    // in the next one.
+    const double until_whole = options.late                    ? cycle_size
+                               : !options.random_phase || once ? pass
+                               : static_cast<double>(start) < pass
+                                   ? cycle_size
+                                   : cycle_size - static_cast<double>(start) + pass;
+    log_phase(options, options.lock_delay + until_whole / options.rate);
     sleep_seconds(options.lock_delay);
     auto clock = std::chrono::steady_clock::now();
     if (options.late && !write_paced(gap, options, clock)) {
@@ -278,9 +317,6 @@ int main(int argc, char** argv) {
         // The rest of the cycle from a packet chosen at random, then whole cycles.
         std::vector<uint8_t> cycle = stream;
         cycle.insert(cycle.end(), gap.begin(), gap.end());
-        std::srand(static_cast<unsigned>(getpid()) ^
-                   static_cast<unsigned>(clock.time_since_epoch().count()));
-        const size_t start = static_cast<size_t>(std::rand()) % (cycle.size() / 188) * 188;
         if (!write_paced(std::vector<uint8_t>(cycle.begin() + static_cast<std::ptrdiff_t>(start),
                                               cycle.end()),
                          options, clock)) {

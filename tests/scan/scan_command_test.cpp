@@ -122,6 +122,11 @@ std::map<std::string, json> log_lines(const std::string& err) {
     return lines;
 }
 
+// Expects text to hold part, showing text where it does not.
+void expect_has(const std::string& text, const std::string& part) {
+    EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << text;
+}
+
 // The channel ids of the listing's transport streams, by network_id.
 std::map<int, std::vector<std::string>> channels_by_network(const json& listing) {
     std::map<int, std::vector<std::string>> out;
@@ -358,11 +363,9 @@ TEST(scan, a_tuner_that_gives_no_stream_loses_no_channel_while_another_of_its_ty
         // Every channel was scanned on the working tuner: nothing is lost.
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
-        EXPECT_NE(run.err.find("\"state\":\"" + std::string(c.state) + "\""), std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("satsi-scan: tuner 1 ("), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("every one of them was scanned on another tuner"), std::string::npos)
-            << run.err;
+        expect_has(run.err, "\"state\":\"" + std::string(c.state) + "\"");
+        expect_has(run.err, "satsi-scan: tuner 1 (");
+        expect_has(run.err, "every one of them was scanned on another tuner");
         expect_no_tuner_left(b);
     }
 }
@@ -399,15 +402,9 @@ TEST(scan, a_tuner_whose_device_a_tuner_server_holds_hands_its_channels_to_the_o
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(channels_by_network(json::parse(run.out)), whole_broadcast);
-    EXPECT_NE(run.err.find("\"message\":\"Cannot open tuner device: " + devices + "/video0\""),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER)),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: "),
-              std::string::npos)
-        << run.err;
+    expect_has(run.err, "\"message\":\"Cannot open tuner device: " + devices + "/video0\"");
+    expect_has(run.err, "satsi-scan: tuner 1 (" + std::string(SATSI_FAKE_TUNER));
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: ");
     expect_no_tuner_left(b);
 }
 
@@ -433,10 +430,8 @@ TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_s
     EXPECT_EQ(state_of(lines, "BS15_0"), "found");
     EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
     EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
-    EXPECT_NE(run.err.find("nor did any other tuner of its types"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2"),
-              std::string::npos)
-        << run.err;
+    expect_has(run.err, "nor did any other tuner of its types");
+    expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2");
     expect_no_tuner_left(b);
 }
 
