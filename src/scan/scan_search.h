@@ -1,6 +1,7 @@
 // The network search of a scan: which channels are tuned (the terrestrial ones asked for, and per
-// satellite network its candidates until one gives the NIT, then the streams whose SDT is owed),
-// what a finished channel means for its network, and the catalogue of everything read.
+// satellite network its candidates until one gives the NIT, then the streams whose SDT is owed,
+// all within the band plans), what a finished channel means for its network, where each reading
+// was tuned by its stream's delivery descriptor, and the catalogue of everything read.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,11 @@ struct network_search {
     bool done = false;
 };
 
-// What the search tells the user once, beside the line of each channel.
+// What the search tells the user, once, at the end of the scan.
 enum class scan_note_kind {
     outside_plan,        // count streams of network_id's NIT lie outside the band plan
     delivered_elsewhere, // the tuner delivered channel when asked for asked
-    unnamed_relay,       // asked gave the network of channel, whose descriptor names neither
+    unnamed_relay,       // asked gave network_id, whose descriptor names channel, not asked
 };
 
 struct scan_note {
