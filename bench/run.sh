@@ -4,9 +4,10 @@
 # file, beside a peer and a lower bound in the same run, interleaved: the peer is a bare
 # libdvbpsi harness (satsi_bench_dvbpsi: 1 MiB freads, PIDs 0x0010/0x0011 into libdvbpsi's NIT
 # and SDT decoders), the bound a read-only mapping that visits each packet header
-# (satsi_bench_bound). Each is printed as a ratio to the harness, with its peak resident set, at
-# 64 MiB, 256 MiB and the full recording (1 GiB by default), so that the cost is seen to be
-# linear. Then the lower layers alone, peak memory, heap allocations, instructions per packet
+# (satsi_bench_bound), and the read floor, a loop of 1 MiB read(2)s into an aligned buffer that
+# loads each packet's sync byte and PID (satsi_bench_read_floor). Each is printed as a ratio to
+# the harness, the mapping and the read floor, with its peak resident set, at 64 MiB, 256 MiB
+# and the full recording (1 GiB by default), so that the cost is seen to be linear. Then the lower layers alone, peak memory, heap allocations, instructions per packet
 # and the micro-benchmarks.
 # Usage: bench/run.sh BUILD_DIR [RUNS]
 #   BUILD_DIR: configured with -DCMAKE_BUILD_TYPE=Release -DSATSI_BUILD_BENCH=ON, with
@@ -26,12 +27,13 @@ empty=$build_dir/bench/empty.ts
 shim=$build_dir/bench/libsatsi_count_allocations.so
 bound=$build_dir/bench/satsi_bench_bound
 harness=$build_dir/bench/satsi_bench_dvbpsi
+read_floor=$build_dir/bench/satsi_bench_read_floor
 
 # The satsi_bench target builds all of this before it calls the script.
 if [ -z "${SATSI_BENCH_BUILT:-}" ]; then
   cmake --build "$build_dir" --target satsi satsi-channels satsi_bench_stream satsi_bench_floor \
-    satsi_bench_source satsi_bench_bound satsi_micro_benchmarks satsi_count_allocations \
-    satsi_bench_recording
+    satsi_bench_source satsi_bench_bound satsi_bench_read_floor satsi_micro_benchmarks \
+    satsi_count_allocations satsi_bench_recording
   cmake --build "$build_dir" --target satsi_bench_dvbpsi ||
     { echo "the peer needs libdvbpsi: apt-get install libdvbpsi-dev, then configure again"; exit 2; }
 fi
@@ -72,36 +74,42 @@ time_us() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 peak_rss_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
 
-# The four readers and cat, interleaved RUNS times over file; prints medians, ratios to the
-# harness and to the bound, and peak resident sets.
+# The five readers and cat, interleaved RUNS times over file; prints medians, ratios to the
+# harness, to the mapping bound and to the read floor, and peak resident sets.
 compare_readers() {
   local file=$1 mib=$(($(stat -c %s "$1") >> 20))
   cat "$file" >/dev/null
   cat "$file" >/dev/null
-  local t_bound=() t_harness=() t_satsi=() t_channels=() t_cat=()
+  local t_bound=() t_floor=() t_harness=() t_satsi=() t_channels=() t_cat=()
   for ((run = 0; run < runs; run++)); do
     t_bound+=("$(time_us "$bound" "$file")")
+    t_floor+=("$(time_us "$read_floor" "$file")")
     t_harness+=("$(time_us "$harness" "$file")")
     t_satsi+=("$(time_us "$satsi" "$file" 3)")
     t_channels+=("$(time_us "$channels" -f json "$file")")
     t_cat+=("$(time_us cat "$file")")
   done
-  local m_bound m_harness m_satsi m_channels m_cat
+  local m_bound m_floor m_harness m_satsi m_channels m_cat
   m_bound=$(printf '%s\n' "${t_bound[@]}" | median)
+  m_floor=$(printf '%s\n' "${t_floor[@]}" | median)
   m_harness=$(printf '%s\n' "${t_harness[@]}" | median)
   m_satsi=$(printf '%s\n' "${t_satsi[@]}" | median)
   m_channels=$(printf '%s\n' "${t_channels[@]}" | median)
   m_cat=$(printf '%s\n' "${t_cat[@]}" | median)
   echo "== $mib MiB: medians of $runs interleaved runs (load $(cut -d' ' -f1 /proc/loadavg))"
-  printf '%-32s %9s %9s %9s %10s %12s\n' reader ms "/harness" "/bound" "ms/GiB" "peak RSS KiB"
+  printf '%-34s %9s %9s %9s %9s %10s %12s\n' reader ms "/harness" "/bound" "/floor" "ms/GiB" \
+    "peak RSS KiB"
   row() {
-    awk -v name="$1" -v t="$2" -v h="$m_harness" -v b="$m_bound" -v mib="$mib" -v rss="$3" 'BEGIN {
-      printf "%-32s %9.1f %9.2f %9.2f %10.1f %12s\n", name, t / 1000, t / h, t / b, t / 1000 * 1024 / mib, rss }'
+    awk -v name="$1" -v t="$2" -v h="$m_harness" -v b="$m_bound" -v f="$m_floor" -v mib="$mib" \
+      -v rss="$3" 'BEGIN {
+      printf "%-34s %9.1f %9.2f %9.2f %9.2f %10.1f %12s\n", name, t / 1000, t / h, t / b, t / f,
+        t / 1000 * 1024 / mib, rss }'
   }
   row "mapping bound" "$m_bound" "$(peak_rss_kib "$bound" "$file")"
+  row "read floor" "$m_floor" "$(peak_rss_kib "$read_floor" "$file")"
   row "libdvbpsi harness (peer)" "$m_harness" "$(peak_rss_kib "$harness" "$file")"
-  row "satsi FILE 3 (goal 1.15)" "$m_satsi" "$(peak_rss_kib "$satsi" "$file" 3)"
-  row "satsi-channels (goal 1.0)" "$m_channels" "$(peak_rss_kib "$channels" -f json "$file")"
+  row "satsi FILE 3 (goal 1.10 floor)" "$m_satsi" "$(peak_rss_kib "$satsi" "$file" 3)"
+  row "satsi-channels (goal 1.05 floor)" "$m_channels" "$(peak_rss_kib "$channels" -f json "$file")"
   row "cat FILE > /dev/null" "$m_cat" "$(peak_rss_kib cat "$file")"
 }
 

@@ -1,7 +1,7 @@
 // The lower layers of a scan alone, to tell what bounds the full one: "blocks" makes the
 // reader's block reads and nothing else, "reader" delivers every packet with ts_reader_next and
 // offers it to no stage, "table-pids" does the same with the checks kept to PIDs 0x0010 and
-// 0x0011 as satsi's scan keeps them. All read through a 128 KiB stdio buffer.
+// 0x0011 as satsi's scan keeps them. All read through a 512 KiB stdio buffer.
 // Usage: satsi_bench_floor FILE blocks|reader|table-pids
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,8 @@
 
 namespace {
 
-char stdio_buffer[size_t{128} << 10];
+// As satsi's own.
+char stdio_buffer[size_t{512} << 10];
 
 // The reader's refill pattern without the reader: the tail of under 188 bytes to the front,
 // then one block read of the rest of 2048 bytes.

@@ -98,25 +98,10 @@ int longest_sections(long size) {
     return static_cast<int>(std::clamp(size / (23 * packet_size), 1L, 256L));
 }
 
-// One NIT in up to 256 sections of 680 streams each.
-tables many_streams(long size) {
-    constexpr int per_section = 680;
-    const int last = longest_sections(size) - 1;
-    tables out;
-    for (int number = 0; number <= last; ++number) {
-        std::vector<sb::nit_entry> entries;
-        for (int at = 0; at < per_section; ++at) {
-            entries.push_back({(number * per_section + at) & 0xFFFF, bs, {}});
-        }
-        out.sections.push_back({network_information_pid,
-                                sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
-    }
-    return out;
-}
-
-// One NIT in up to 256 sections of 680 streams each, no two alike: the most streams one NIT can
-// list, each of the six bytes a stream takes at the least.
-tables most_streams(long size) {
+// One NIT in up to 256 sections of 680 streams each: with distinct, no two alike, the most
+// streams one NIT can list, each of the six bytes a stream takes at the least; else their
+// transport_stream_ids wrap at 0xFFFF, and every 65,536th names one stream again.
+tables streams_of_nit(long size, bool distinct) {
     constexpr int per_section = 680;
     const int last = longest_sections(size) - 1;
     tables out;
@@ -124,12 +109,20 @@ tables most_streams(long size) {
         std::vector<sb::nit_entry> entries;
         for (int at = 0; at < per_section; ++at) {
             const int index = number * per_section + at;
-            entries.push_back({index & 0xFFFF, bs + (index >> 16), {}});
+            entries.push_back({index & 0xFFFF, bs + (distinct ? index >> 16 : 0), {}});
         }
         out.sections.push_back({network_information_pid,
                                 sb::nit_section(bs, entries, fields_of(0x40, bs, number, last))});
     }
     return out;
+}
+
+tables many_streams(long size) {
+    return streams_of_nit(size, false);
+}
+
+tables most_streams(long size) {
+    return streams_of_nit(size, true);
 }
 
 // One SDT in up to 256 sections of 816 services each.

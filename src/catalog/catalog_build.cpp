@@ -51,16 +51,10 @@ void add_stream(network_being_built& network, stream_ids ids) {
 // each once.
 std::vector<stream_ids> listed_streams(const gathered_sub_table& nit) {
     std::vector<stream_ids> ids;
-    for (const gathered_section& section : nit.standing.sections) {
-        nit_walk walk{};
-        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
-            continue;
-        }
-        nit_transport_stream entry{};
-        while (nit_walk_next(walk, entry)) {
-            ids.emplace_back(entry.original_network_id, entry.transport_stream_id);
-        }
-    }
+    gathered_version_each_stream(nit.standing,
+                                 [&](int32_t original_network_id, int32_t transport_stream_id) {
+                                     ids.emplace_back(original_network_id, transport_stream_id);
+                                 });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;

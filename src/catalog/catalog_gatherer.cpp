@@ -57,21 +57,6 @@ std::optional<sub_table_key> walked_key(bool nit_pid, const section_buffer& buff
                                 walk.transport_stream_id);
 }
 
-// Calls visit with each transport stream (original_network_id, transport_stream_id) that the
-// sections of a NIT version list.
-template <typename Visit> void each_listed_stream(const gathered_version& nit, Visit visit) {
-    for (const gathered_section& section : nit.sections) {
-        nit_walk walk{};
-        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
-            continue;
-        }
-        nit_transport_stream stream{};
-        while (nit_walk_next(walk, stream)) {
-            visit(stream.original_network_id, stream.transport_stream_id);
-        }
-    }
-}
-
 // The number of the recording being gathered, as gathered_sub_table::recording holds it.
 uint64_t current_recording(const catalog_gatherer& gatherer) {
     return gatherer.recordings.size();
@@ -103,7 +88,7 @@ void add_counts(catalog_gatherer& gatherer, const gathered_sub_table& table,
     gatherer.nit_actuals += counts.nit_actual ? sign : 0;
     gatherer.unsettled_nits += counts.unsettled ? sign : 0;
     if (counts.listing) {
-        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
+        gathered_version_each_stream(table.standing, [&](int32_t onid, int32_t tsid) {
             gathered_stream& stream = gatherer.streams[{onid, tsid}];
             stream.listings += sign;
             if (stream.settled_sdts == 0) {
@@ -184,6 +169,32 @@ gathered_version& version_for(gathered_sub_table& table, const section_buffer& b
     return version;
 }
 
+// True when a section of the very bytes of the one in buffer was taken before, so that it
+// passed its CRC_32 then.
+bool taken_before(const catalog_gatherer& gatherer, const section_buffer& buffer, bool nit_pid,
+                  std::span<const uint8_t> section) {
+    const std::optional<sub_table_key> key = walked_key(nit_pid, buffer, section);
+    const gathered_sub_table* table = key ? catalog_gatherer_find(gatherer, *key) : nullptr;
+    if (table == nullptr) {
+        return false;
+    }
+    for (const gathered_version* version : {&table->standing, &table->pending}) {
+        if (!of_version(*version, buffer)) {
+            continue;
+        }
+        const auto at = std::lower_bound(version->sections.begin(), version->sections.end(),
+                                         buffer.section_number,
+                                         [](const gathered_section& taken, int32_t number) {
+                                             return taken.section_number < number;
+                                         });
+        if (at != version->sections.end() && at->section_number == buffer.section_number &&
+            std::equal(section.begin(), section.end(), at->bytes.begin(), at->bytes.end())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Takes the section into the version; false when it was taken already.
 bool take_into(gathered_version& version, int32_t section_number,
                std::span<const uint8_t> section) {
@@ -212,7 +223,11 @@ void take_section(catalog_gatherer& gatherer, const section_buffer& buffer, bool
     // A section longer than the assembler holds cannot be checked, and one that a new section cut
     // short fails its CRC_32 over the stale bytes behind it.
     const std::span<const uint8_t> section = section_buffer_section(buffer);
-    if (buffer.section_length + 3 > max_section_size || !section_crc32_ok(section)) {
+    // A repeat of a section taken before is not checked again: on a recording that repeats its
+    // tables every few hundred milliseconds the CRC_32, a table look-up per byte, is most of the
+    // catalogue's time, and a comparison with the bytes kept settles it.
+    if (buffer.section_length + 3 > max_section_size ||
+        (!taken_before(gatherer, buffer, nit_pid, section) && !section_crc32_ok(section))) {
         ++statistics.crc_failures;
         return;
     }
@@ -428,7 +443,7 @@ bool catalog_gatherer_complete(const catalog_gatherer& gatherer, catalog_scope s
             return false;
         }
         bool every_sdt = true;
-        each_listed_stream(table.standing, [&](int32_t onid, int32_t tsid) {
+        gathered_version_each_stream(table.standing, [&](int32_t onid, int32_t tsid) {
             const gathered_sub_table* sdt = catalog_gatherer_find_sdt(gatherer, onid, tsid);
             every_sdt = every_sdt && sdt != nullptr && gathered_sub_table_complete(*sdt);
         });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/sub_table_key.h"
+#include "si/nit_section.h"
 #include "ts/byte_view.h"
 
 // One section of a version as taken, CRC_32 included.
@@ -70,4 +71,20 @@ inline bool gathered_sub_table_settled(const gathered_sub_table& table) {
 inline byte_view gathered_section_view(std::span<const uint8_t> section) {
     constexpr size_t crc_size = 4;
     return byte_view{section.first(section.size() > crc_size ? section.size() - crc_size : 0)};
+}
+
+// Calls visit(original_network_id, transport_stream_id) for each transport stream that the
+// sections of a NIT version list, in their order.
+template <typename Visit>
+void gathered_version_each_stream(const gathered_version& nit, Visit visit) {
+    for (const gathered_section& section : nit.sections) {
+        nit_walk walk{};
+        if (!nit_walk_start(walk, gathered_section_view(section.bytes))) {
+            continue;
+        }
+        nit_transport_stream stream{};
+        while (nit_walk_next(walk, stream)) {
+            visit(stream.original_network_id, stream.transport_stream_id);
+        }
+    }
 }

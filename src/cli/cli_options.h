@@ -22,7 +22,7 @@ inline constexpr char cli_message_ambiguous_option[] = "option %s is ambiguous; 
 inline constexpr char cli_message_no_argument_allowed[] = "option %s doesn't allow an argument";
 inline constexpr char cli_message_invalid_option[] = "invalid option -- %s";
 
-// Every usage error above, which each program's table of messages lists too.
+// Every usage error above: both programs write them, beside those of their own tables.
 inline constexpr const char* cli_usage_messages[] = {
     cli_message_usage_hint,          cli_message_invalid_value,
     cli_message_requires_argument,   cli_message_requires_argument_short,
@@ -56,7 +56,7 @@ template <auto member, typename Record> bool cli_flag(Record& options, const cha
     return true;
 }
 
-// Help and version, the same in every command; their codes are cli_help and cli_version.
+// Help and version, the same in every command, which tells them by their address.
 inline constexpr cli_option cli_help_option = {"help", 'h', cli_argument::none, nullptr,
                                                "print this help and exit"};
 inline constexpr cli_option cli_version_option = {"version", '\0', cli_argument::none, nullptr,

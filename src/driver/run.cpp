@@ -14,9 +14,10 @@ namespace {
 
 // A large stdio buffer behind the reader's 2048-byte block reads keeps the scan off the
 // system-call path. It must be given: with a null buffer glibc ignores the size and reads in
-// st_blksize blocks (4 KiB). 128 KiB reads cost the kernel no more than cat's own, and the
-// buffer keeps the resident set small.
-constexpr size_t input_stream_buffer_size = size_t{128} << 10;
+// st_blksize blocks (4 KiB). 512 KiB, half the level-2 cache of the machine measured
+// (bench/README.md), took 6 % less time than 128 KiB and 1 MiB no less; the resident set stays
+// small.
+constexpr size_t input_stream_buffer_size = size_t{512} << 10;
 char input_stream_buffer[input_stream_buffer_size];
 
 // True when the open stream is a directory, which opens but cannot be read as a file.

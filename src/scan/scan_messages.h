@@ -73,6 +73,9 @@ inline constexpr char scan_message_tuner_dead[] =
     "its types: check the tuner and its command";
 // The last line a tuner command wrote on its standard error.
 inline constexpr char scan_message_tuner_said[] = "tuner %zu said: %s";
+// The channels that gave no stream on every tuner they were tried on, none of which delivered.
+inline constexpr char scan_message_channels_lost[] =
+    "not scanned on a working tuner, so not known to be empty: %s";
 
 // The folder of -d: an incomplete scan's files beside the complete ones; what changed since the
 // list it held (channel ids as quoted_name writes them, names as quoted_word does).
@@ -131,6 +134,7 @@ inline constexpr const char* scan_messages[] = {
     scan_message_tuner_failing_lost,
     scan_message_tuner_dead,
     scan_message_tuner_said,
+    scan_message_channels_lost,
     scan_message_file_error,
     scan_message_output_error,
     // -o FILE not replaced, as satsi-channels says it.

@@ -122,8 +122,9 @@ const cli_row<scan_options> output_rows[] = {
      apply_output_dir,
      "a directory"},
     {{"quiet", 'q', cli_argument::none, nullptr,
-      "no live view, no line per channel and no note\n"
-      "of an incomplete scan (--log=json still writes)"},
+      "no live view, no line per channel, no note of an\n"
+      "incomplete scan nor of the changes since the last\n"
+      "(--log=json still writes)"},
      cli_flag<&scan_options::quiet>,
      nullptr},
     {{"log", '\0', cli_argument::required, "json", "one JSON line per channel on standard error"},

@@ -276,3 +276,14 @@ void scan_report_tuner(const scan_report& report, size_t tuner, bool failing, bo
         scan_message_put(report.err, scan_message_tuner_said, tuner + 1, last_message.c_str());
     }
 }
+
+void scan_report_lost(const scan_report& report, const std::vector<std::string>& channel_ids) {
+    if (channel_ids.empty()) {
+        return;
+    }
+    std::string list;
+    for (const std::string& id : channel_ids) {
+        list += (list.empty() ? "" : ", ") + id;
+    }
+    scan_message_put(report.err, scan_message_channels_lost, list.c_str());
+}

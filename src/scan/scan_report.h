@@ -60,3 +60,6 @@ void scan_report_end(const scan_report& report, bool found, bool complete);
 // its types delivered; with the last line its command wrote on standard error.
 void scan_report_tuner(const scan_report& report, size_t tuner, bool failing, bool covered,
                        size_t channels, const std::string& last_message);
+
+// Writes the channels lost to tuners, when there are any.
+void scan_report_lost(const scan_report& report, const std::vector<std::string>& channel_ids);

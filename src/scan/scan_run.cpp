@@ -104,6 +104,9 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
         }
     }
     const bool lost = scan_scheduler_lost_channels(scheduler);
+    if (!scheduler.interrupted) {
+        scan_report_lost(report, scan_scheduler_lost_channel_ids(scheduler));
+    }
 
     std::vector<scan_relay> relays;
     catalog listed = scan_search_listing(search, relays);

@@ -381,13 +381,24 @@ scan_tuner_verdict scan_scheduler_tuner_verdict(const scan_scheduler& scheduler,
     if (record.delivered || record.channels == 0) {
         return scan_tuner_verdict::working;
     }
+    bool type_works = false;
     for (int type = 0; type < 3; ++type) {
-        if (receives(scheduler, tuner, static_cast<scan_tuner_type>(type)) &&
-            type_delivered(scheduler, static_cast<scan_tuner_type>(type))) {
+        type_works =
+            type_works || (receives(scheduler, tuner, static_cast<scan_tuner_type>(type)) &&
+                           type_delivered(scheduler, static_cast<scan_tuner_type>(type)));
+    }
+    if (!type_works) {
+        return scan_tuner_verdict::type_dead;
+    }
+    // Failing when a channel it gave nothing on gave a stream elsewhere, or was lost; a tuner
+    // whose channels have no signal on working tuners too may only have been given empty ones.
+    for (const auto& job : scheduler.search->jobs) {
+        if (tuner < job->tried_on.size() && job->tried_on[tuner] &&
+            (!no_stream(job->state) || job_lost(scheduler, *job))) {
             return scan_tuner_verdict::failing;
         }
     }
-    return scan_tuner_verdict::type_dead;
+    return scan_tuner_verdict::working;
 }
 
 bool scan_scheduler_lost_channels(const scan_scheduler& scheduler) {
@@ -401,4 +412,14 @@ bool scan_scheduler_tuner_covered(const scan_scheduler& scheduler, size_t tuner)
                             return tuner < job->tried_on.size() && job->tried_on[tuner] &&
                                    job_lost(scheduler, *job);
                         });
+}
+
+std::vector<std::string> scan_scheduler_lost_channel_ids(const scan_scheduler& scheduler) {
+    std::vector<std::string> ids;
+    for (const auto& job : scheduler.search->jobs) {
+        if (job_lost(scheduler, *job)) {
+            ids.push_back(job->channel_id);
+        }
+    }
+    return ids;
 }

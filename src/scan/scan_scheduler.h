@@ -34,8 +34,10 @@ struct scan_scheduler {
 
 // A tuner's verdict at the end of the scan.
 enum class scan_tuner_verdict {
-    working,   // it delivered a stream, or was given nothing
-    failing,   // it delivered nothing on any of its channels while another of its type did
+    working,   // it delivered a stream, was given nothing, or only channels that gave no
+               // stream on a working tuner either
+    failing,   // it delivered nothing on any of its channels, one of which gave a stream on
+               // another tuner or was lost, while another of its type delivered
     type_dead, // neither it nor any other tuner of its types delivered anything
 };
 
@@ -54,6 +56,9 @@ scan_tuner_verdict scan_scheduler_tuner_verdict(const scan_scheduler& scheduler,
 // True when each channel tuned on tuner that gave no stream there was also tuned on a tuner that
 // delivered one.
 bool scan_scheduler_tuner_covered(const scan_scheduler& scheduler, size_t tuner);
+
+// The channels lost to tuners, as scan_scheduler_lost_channels tells them, in the scan's order.
+std::vector<std::string> scan_scheduler_lost_channel_ids(const scan_scheduler& scheduler);
 
 // True when a channel was lost to a tuner rather than to the broadcast: it gave no stream and
 // was never tuned on a tuner that delivered one.

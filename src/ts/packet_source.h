@@ -13,9 +13,9 @@
 //
 // Input: every kind, regular files too, is read by read(2), not mapped: on the machine measured
 // (bench/README.md) reads were as fast, and a mapped file that another process cuts short kills
-// the reader with SIGBUS where a read just meets an early end. The time limit is looked at
-// before each read and every packet_source_clock_interval packets, so that a slow consumer
-// still ends near it.
+// the reader with SIGBUS where a read just meets an early end. No read goes past the byte limit.
+// The time limit is looked at before each read and every packet_source_clock_interval packets,
+// so that a slow consumer still ends near it.
 //
 // Checks: the chosen PIDs' packets get ts_packet_checks_run against the packet delivered just
 // before them; every other packet is delivered with both results 0.

@@ -99,7 +99,7 @@ void run_checks(ts_reader& reader) {
 
 // True when the packets of pid get the duplicate test and the continuity check.
 bool checks_pid(const ts_reader& reader, int32_t pid) {
-    return reader.continuity_table[static_cast<size_t>(pid)] != ts_reader_unchecked_pid;
+    return reader.checked_pid[static_cast<size_t>(pid)] != 0;
 }
 
 // Gives a packet of a PID that is not checked the results of no repeat and no break, and
@@ -120,6 +120,7 @@ void ts_reader_init(ts_reader& reader) {
     reader.previous_packet.fill(0);
     reader.previous_position = -1;
     reader.continuity_table.fill(-1);
+    reader.checked_pid.fill(1);
     reader.delivered_packets = 0;
 }
 
@@ -129,8 +130,10 @@ bool ts_reader_check_only(ts_reader& reader, std::span<const int32_t> pids) {
         return false;
     }
     reader.continuity_table.fill(ts_reader_unchecked_pid);
+    reader.checked_pid.fill(0);
     for (int32_t pid : pids) {
         reader.continuity_table[static_cast<size_t>(pid)] = -1;
+        reader.checked_pid[static_cast<size_t>(pid)] = 1;
     }
     return true;
 }

@@ -31,6 +31,10 @@ struct ts_reader {
     // Per PID: the last continuity_counter, -1 while none has been seen, or
     // ts_reader_unchecked_pid.
     std::array<int32_t, ts_pid_count> continuity_table;
+    // Per PID: 1 when its packets get the checks. A quarter of continuity_table's size, so that
+    // the loop that passes over the other PIDs' packets keeps its entries in the first-level
+    // cache beside the block reads' copies.
+    std::array<uint8_t, ts_pid_count> checked_pid;
     int32_t continuity_error;
     // Number of packets delivered so far: tells two packets apart that share a buffer address.
     uint64_t delivered_packets;

@@ -173,8 +173,10 @@ TEST(catalog_gatherer, a_new_version_starts_the_sub_table_again) {
     EXPECT_EQ(service_ids(stream), (std::vector<int32_t>{201, 202}));
 }
 
-// A section with a wrong CRC_32 is dropped and counted, and its repetition taken; sections that
-// are not current, of other tables or repeated are passed over and counted.
+// A section with a wrong CRC_32 is dropped and counted, and its repetition taken; so is a damaged
+// copy of a section taken before, which a repeat's comparison with the bytes kept must not let
+// through; sections that are not current, of other tables or repeated are passed over and
+// counted.
 TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
     sb::bytes damaged = sdt(0x42, bs, 0x4010, 0, 0, {101});
     damaged[damaged.size() - 8] ^= 0x01; // in the service name
@@ -183,9 +185,12 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
     sb::sdt_service next_service;
     next_service.service_id = 999;
     const sb::bytes nit_section = nit(0x40, bs, 0, 0, {{0x4010, bs, bs_delivery}});
+    sb::bytes damaged_nit = nit_section;
+    damaged_nit[damaged_nit.size() - 6] ^= 0x01; // in the delivery descriptor
     const sb::bytes data = stream_of({
         {network_information_pid, nit_section},
         {network_information_pid, nit_section},
+        {network_information_pid, damaged_nit},
         {service_description_pid, sb::sdt_section(next, bs, std::span(&next_service, 1))},
         {service_description_pid,
          sb::build_section(section_of(0x4A, 1, 0, 0), sb::bytes{0xF0, 0x00, 0xF0, 0x00})},
@@ -195,8 +200,8 @@ TEST(catalog_gatherer, sections_are_checked_and_passed_over_with_a_count) {
     fed result;
     const catalog built = gather(data, result);
     EXPECT_TRUE(result.complete);
-    EXPECT_EQ(result.packets, 6u);
-    EXPECT_EQ(built.statistics.crc_failures, 1);
+    EXPECT_EQ(result.packets, 7u);
+    EXPECT_EQ(built.statistics.crc_failures, 2);
     EXPECT_EQ(built.statistics.sections_not_current, 1);
     EXPECT_EQ(built.statistics.sections_other, 1);
     EXPECT_EQ(built.statistics.sections_repeated, 1);

@@ -357,10 +357,14 @@ TEST(channels_command, a_closed_standard_output_ends_it_quietly_and_a_full_one_i
 
 TEST(channels_command, no_progress_line_unless_asked_when_standard_error_is_no_terminal) {
     const std::string path = file_of(bs_stream(false));
-    EXPECT_EQ(run_channels({"-q", path}).err, "");
+    const channels_outcome quiet = run_channels({"-q", path});
+    EXPECT_EQ(quiet.err, "");
     const channels_outcome automatic = run_channels({path});
     EXPECT_EQ(automatic.err.find('\r'), std::string::npos) << automatic.err;
     const channels_outcome forced = run_channels({"-q", "--progress", path});
+    // The line's turns see every packet, the quiet reading only the tables' PIDs: one listing.
+    EXPECT_EQ(forced.out, quiet.out);
+    EXPECT_EQ(forced.status, quiet.status);
     // Drawn when the reading starts, erased when it ends.
     const std::string start = "\rsatsi-channels: " + path + ":   0% (0.0 of 0.1 MiB)\x1B[K";
     EXPECT_EQ(forced.err, start + "\r\x1B[K");

@@ -431,11 +431,18 @@ TEST(scan, a_tuner_of_a_type_that_never_delivers_is_named_with_its_message_and_s
     EXPECT_EQ(lines.at("BS15_0")["ended_by"], "scan");
     EXPECT_TRUE(lines.at("BS15_0")["exit_status"].is_null());
     expect_has(run.err, "nor did any other tuner of its types");
+    expect_has(run.err, "satsi-scan: not scanned on a working tuner, so not known to be empty: "
+                        "25, 26, 27\n");
     expect_has(run.err, "satsi-scan: tuner 1 said: Cannot open tuner device: /dev/pt3video2");
     expect_no_tuner_left(b);
 }
 
 TEST(scan, tuners_that_cannot_start_for_lack_of_descriptors_hand_their_channels_on) {
+    if (sb::built_with_address_sanitizer()) {
+        // The sanitizers' runtime checks memory through a pipe of its own, which twelve
+        // descriptors leave it no room for: it stops the scan with a finding of its own.
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+    }
     broadcast b;
     put_broadcast(b);
     // A hundred tuners and twelve descriptors: most starts fail; none may cost a network.
@@ -958,4 +965,31 @@ TEST(scan, o_writes_the_chosen_format_to_a_file_as_satsi_channels_does_with_the_
     for (const broadcast* tuned : {&b, &cut}) {
         expect_no_tuner_left(*tuned);
     }
+}
+
+TEST(scan, a_file_of_the_folder_that_cannot_be_written_leaves_every_file_as_it_was) {
+    const std::string dir = sb::temp_directory();
+    broadcast first;
+    first.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));
+    ASSERT_EQ(run_scan({first.tuner(), "--terrestrial=25-26", "-d", dir, "-q"}).status, 0);
+    const std::string listing = sb::read_file(dir + "/channels.json");
+    // The last file of the folder is in the way: a directory of its name.
+    std::filesystem::remove(dir + "/dvbv5-channels.conf");
+    std::filesystem::create_directory(dir + "/dvbv5-channels.conf");
+    broadcast second;
+    second.put("26.ts", ss::terrestrial(26, network_b, "Station B", 3));
+    const sb::run_output failed =
+        run_scan({second.tuner(), "--terrestrial=25-26", "-d", dir, "-q"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "satsi-scan: " + dir + "/dvbv5-channels.conf: it is a directory\n");
+    // None of the files written before it was put in place, and none is left beside them.
+    EXPECT_EQ(sb::read_file(dir + "/channels.json"), listing);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 7u);
+    expect_no_tuner_left(first);
+    expect_no_tuner_left(second);
 }

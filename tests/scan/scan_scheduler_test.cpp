@@ -163,9 +163,11 @@ TEST(scan_scheduler, a_tuner_that_gives_no_stream_hands_every_channel_to_one_tha
         {"bytes but no packets", {100, 1, false, 0, 0, ""}},
         {"silent until cut", {-1, 0, false, 0, 0, ""}},
     };
+    // The first tuner is given a station first: what it fails on is proven elsewhere.
+    const std::vector<int32_t> station_first = {22, 20, 21, 23, 24, 25, 26, 27};
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        scheduled_scan scan(2, channels, [&](size_t tuner, const std::string& channel) {
+        scheduled_scan scan(2, station_first, [&](size_t tuner, const std::string& channel) {
             return tuner == 0 ? c.failing : working(channel, stations);
         });
         scan.run();
@@ -183,6 +185,20 @@ TEST(scan_scheduler, a_tuner_that_gives_no_stream_hands_every_channel_to_one_tha
         EXPECT_EQ(scan_scheduler_tuner_verdict(scan.scheduler, 1), scan_tuner_verdict::working);
         EXPECT_EQ(scan.scheduler.tuners[0].last_message, c.failing.message);
     }
+}
+
+TEST(scan_scheduler, a_tuner_given_only_channels_without_signal_anywhere_is_not_blamed) {
+    // Both tuners work, but the second is given no station: what it found nothing on, the
+    // first found nothing on either.
+    scheduled_scan scan(2, {22, 20, 24}, [&](size_t tuner, const std::string& channel) {
+        return tuner == 0 ? working(channel, {"22"})
+                          : fake_tuning{5000, 0, false, 0, 1, "Cannot tune"};
+    });
+    scan.run();
+    EXPECT_EQ(scan.job("20").state, scan_job_state::no_signal);
+    EXPECT_TRUE(scan.job("20").tried_on[0]);
+    EXPECT_FALSE(scan_scheduler_lost_channels(scan.scheduler));
+    EXPECT_EQ(scan_scheduler_tuner_verdict(scan.scheduler, 1), scan_tuner_verdict::working);
 }
 
 TEST(scan_scheduler, a_channel_without_signal_on_a_tuner_that_delivered_is_not_tuned_again) {
