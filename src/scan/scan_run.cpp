@@ -121,9 +121,10 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     }
     scan_report_notes(report, search.notes);
     const bool found = !listed.networks.empty();
-    // A stream that came only from channels it does not name may have been tuned elsewhere:
-    // the channel asked for was not scanned.
-    const bool elsewhere = scan_search_found_elsewhere_only(search);
+    // A stream that came only from channels it does not name may have been tuned elsewhere,
+    // and a channel that delivered another was not scanned: what it carries is not known.
+    const bool elsewhere =
+        scan_search_found_elsewhere_only(search) || scan_search_channels_unscanned(search);
     // A channel lost to a tuner may have carried a network the listing does not know it lacks.
     const int status = found && listed.complete && !terrestrial_cut && !lost && !elsewhere
                            ? scan_status_complete

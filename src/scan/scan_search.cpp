@@ -255,6 +255,7 @@ bool note_tuned(scan_search& search, const scan_job& job, const scan_tuned& tune
     bool& named = search.tuned_streams[{tuned.original_network_id, tuned.transport_stream_id}];
     named = named || as_asked;
     if (!as_asked && job.plan >= 0) {
+        search.networks[static_cast<size_t>(job.plan)].tuned_elsewhere = true;
         search.notes.push_back({scan_note_kind::delivered_elsewhere, tuned.network_id,
                                 tuned.named.front(), job.channel_id, 0});
     }
@@ -366,6 +367,8 @@ std::vector<const scan_job*> choose_terrestrial(scan_search& search,
             named = named.empty() ? tuned.named : named;
         }
         const bool contradicted = !as_asked.empty();
+        search.terrestrial_tuned_elsewhere =
+            search.terrestrial_tuned_elsewhere || (contradicted && !elsewhere.empty());
         std::vector<const scan_job*>& kept = contradicted ? as_asked : elsewhere;
         // A complete reading before a partial one, then the fewest errors, then the scan's order.
         const auto better = [](const scan_job* a, const scan_job* b) {
@@ -523,6 +526,17 @@ bool scan_tuned_as_asked(const scan_tuned& tuned, const std::string& asked) {
 bool scan_search_found_elsewhere_only(const scan_search& search) {
     return std::any_of(search.tuned_streams.begin(), search.tuned_streams.end(),
                        [](const auto& entry) { return !entry.second; });
+}
+
+bool scan_search_channels_unscanned(const scan_search& search) {
+    // A network that was found has its streams listed by its own NIT, whatever a candidate
+    // delivered; one that was not may be on the channels the tuner never went to.
+    return search.terrestrial_tuned_elsewhere ||
+           std::any_of(search.networks.begin(), search.networks.end(), [](const auto& network) {
+               return network.tuned_elsewhere &&
+                      scan_search_network_found(*network.gatherer).network_id !=
+                          network.plan.network_id;
+           });
 }
 
 catalog scan_search_listing(scan_search& search, std::vector<scan_relay>& relays) {

@@ -29,7 +29,8 @@ struct network_search {
     std::vector<std::string> named;
     // The channels that another network's NIT actual places in that network: not tried.
     std::vector<std::string> elsewhere;
-    bool outside_noted = false; // the streams its NIT places outside the band plan were noted
+    bool outside_noted = false;   // the streams its NIT places outside the band plan were noted
+    bool tuned_elsewhere = false; // a candidate delivered a stream its descriptor places elsewhere
     bool done = false;
 };
 
@@ -62,6 +63,9 @@ struct scan_search {
     // By (original_network_id, transport_stream_id): true once a channel that the stream's
     // delivery descriptor names gave it, false while it came only from channels it does not.
     std::map<std::pair<int32_t, int32_t>, bool> tuned_streams;
+    // A terrestrial channel delivered a stream that was also found on a channel it names: the
+    // channel asked for was not scanned.
+    bool terrestrial_tuned_elsewhere = false;
 };
 
 // What a channel's reading says of where it was tuned: the stream it carried and the channel
@@ -85,6 +89,11 @@ bool scan_tuned_as_asked(const scan_tuned& tuned, const std::string& asked);
 // True when a stream of the scan came only from channels that its delivery descriptor does not
 // name: the tuner may have tuned elsewhere.
 bool scan_search_found_elsewhere_only(const scan_search& search);
+
+// True when a channel the scan asked for was never scanned because the tuner delivered another
+// one: a terrestrial channel whose stream came also from a channel it names, or a candidate of
+// a satellite network that was never found. Known once the listing is made.
+bool scan_search_channels_unscanned(const scan_search& search);
 
 // The first NIT actual network of a catalogue (or of what a gatherer holds): its id, name and
 // the services of its transport streams; network_id -1 when none came.

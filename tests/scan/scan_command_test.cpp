@@ -313,8 +313,9 @@ TEST(scan, a_tuner_that_fails_is_reported_per_channel_and_the_scan_goes_on) {
         {"never completes", "26.ts", no_nit, "timed_out", 2, true},
         {"no section passes its CRC_32", "26.ts", failed_crc, "no_tables", 2, false},
         {"not a transport stream", "26.ts", garbage, "no_packets", 0, false},
-        // Channel 25's stream on 26 as well: read, and kept on 25 as the first of equals.
-        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 0,
+        // Channel 25's stream on 26 as well, its descriptor naming 25 alone: kept on 25, and
+        // 26 itself was not scanned.
+        {"the wrong stream", "26.ts", std::string(station_a.begin(), station_a.end()), "found", 2,
          false},
     };
     for (const case_t& c : cases) {
@@ -534,8 +535,9 @@ TEST(scan, a_stream_from_a_channel_its_descriptor_does_not_name_is_told_and_list
         int status;
     };
     const case_t cases[] = {
-        // A tuner that tunes 27 when asked for 25: the stream is listed on 27 alone.
-        {{"25.ts", "27.ts"}, "27", "satsi-scan: the tuner delivered 27 when asked for 25\n", 0},
+        // A tuner that tunes 27 when asked for 25: the stream is listed on 27 alone, and 25,
+        // which may carry a station of its own, was not scanned.
+        {{"25.ts", "27.ts"}, "27", "satsi-scan: the tuner delivered 27 when asked for 25\n", 2},
         // Found only on 25, which the descriptor does not name: a relay station left out of it,
         // or a tuner tuned elsewhere; kept, told, and the scan is not complete.
         {{"25.ts"},

@@ -371,6 +371,7 @@ TEST(network_search, lists_a_terrestrial_stream_where_its_descriptor_says_it_is_
         std::vector<std::string> delivered_elsewhere;
         std::vector<std::string> unnamed_relays;
         bool elsewhere_only;
+        bool unscanned; // a channel asked for was not where the tuner went
     };
     const sb::bytes on_27 = ss::terrestrial(27, network_a, "A", 2);
     const case_t cases[] = {
@@ -380,10 +381,17 @@ TEST(network_search, lists_a_terrestrial_stream_where_its_descriptor_says_it_is_
          {"27"},
          {"25>27", "26>27"},
          {},
-         false},
+         false,
+         true},
         // Relays whose descriptor names 27 alone, where 27 itself gave nothing: kept as
         // received, noted, and the scan is not complete.
-        {"relays unnamed", {{"25", on_27}, {"26", on_27}}, {"25"}, {}, {"25>27", "26>27"}, true},
+        {"relays unnamed",
+         {{"25", on_27}, {"26", on_27}},
+         {"25"},
+         {},
+         {"25>27", "26>27"},
+         true,
+         false},
         // A relay that the descriptor names.
         {"relay named",
          {{"26", ss::terrestrial(27, network_a, "A", 2, 0, {26})},
@@ -391,6 +399,7 @@ TEST(network_search, lists_a_terrestrial_stream_where_its_descriptor_says_it_is_
          {"26"},
          {},
          {},
+         false,
          false},
     };
     for (const case_t& c : cases) {
@@ -402,6 +411,7 @@ TEST(network_search, lists_a_terrestrial_stream_where_its_descriptor_says_it_is_
         EXPECT_EQ(notes_of(scan, scan_note_kind::delivered_elsewhere), c.delivered_elsewhere);
         EXPECT_EQ(notes_of(scan, scan_note_kind::unnamed_relay), c.unnamed_relays);
         EXPECT_EQ(scan_search_found_elsewhere_only(scan.search), c.elsewhere_only);
+        EXPECT_EQ(scan_search_channels_unscanned(scan.search), c.unscanned);
     }
 }
 
@@ -414,6 +424,7 @@ TEST(network_search, notes_a_satellite_channel_that_delivered_another_stream) {
         std::vector<std::string> delivered_elsewhere;
         bool elsewhere_only; // BS01_0 came from no channel that names it
     };
+    const sb::bytes bs15_0 = ss::satellite(4, "BS", bs, 0);
     const case_t cases[] = {
         // Asked for BS15_0, the tuner delivers the stream of BS01_0 (another frequency).
         {"transponder", {{"BS15_0", ss::satellite(4, "BS", bs, 2)}}, {"BS15_0>BS01_0"}, true},
@@ -433,7 +444,22 @@ TEST(network_search, notes_a_satellite_channel_that_delivered_another_stream) {
         EXPECT_EQ(notes_of(scan, scan_note_kind::delivered_elsewhere), c.delivered_elsewhere);
         EXPECT_EQ(scan_search_found_elsewhere_only(scan.search),
                   std::string(c.name) == "transponder");
+        // The BS network was found: its own NIT lists its streams, wherever the tuner went.
+        EXPECT_FALSE(scan_search_channels_unscanned(scan.search));
     }
+    // A tuner that delivers BS15_0 whatever it is asked for: the CS networks were never
+    // looked for where they are, though every stream that came was tuned as its channel names.
+    fake_scan anywhere({false, true, true}, {}, true);
+    for (const satellite_network_plan& plan : satellite_network_plans()) {
+        for (const std::string& channel : plan.candidates) {
+            anywhere.runner.streams[channel] = bs15_0;
+        }
+    }
+    anywhere.run();
+    EXPECT_FALSE(anywhere.channels_of(4).empty());
+    EXPECT_TRUE(anywhere.channels_of(6).empty());
+    EXPECT_FALSE(scan_search_found_elsewhere_only(anywhere.search));
+    EXPECT_TRUE(scan_search_channels_unscanned(anywhere.search));
 }
 
 } // namespace
