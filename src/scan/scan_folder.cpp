@@ -39,7 +39,9 @@ std::string file_error(const std::string& path, const std::string& why) {
 
 } // namespace
 
-std::string folder_write(const std::string& directory, const std::vector<folder_file>& files) {
+std::string folder_write(const std::string& directory, const std::vector<folder_file>& files,
+                         size_t& written) {
+    written = 0;
     std::vector<output_file_pending> pending;
     const auto discard_all = [&] {
         for (output_file_pending& file : pending) {
@@ -83,6 +85,7 @@ std::string folder_write(const std::string& directory, const std::vector<folder_
                 discard_all();
                 break;
             }
+            ++written;
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

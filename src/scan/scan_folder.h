@@ -18,5 +18,6 @@ struct folder_file {
 // Writes every file into directory: each printed, written and flushed to the disk beside its
 // old one, then, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held, all renamed over them. Returns
 // an empty string when they are in place, else the message (the file and why), with none of
-// them renamed unless the failure came at a rename.
-std::string folder_write(const std::string& directory, const std::vector<folder_file>& files);
+// them renamed unless the failure came at a rename; written is the number put in place.
+std::string folder_write(const std::string& directory, const std::vector<folder_file>& files,
+                         size_t& written);

@@ -211,9 +211,20 @@ int scan_output_finish(const scan_options& options, const catalog& listed,
         }
     }
     const std::vector<folder_file> files = folder_files(listed, options, members);
-    if (const std::string error = folder_write(directory, files); !error.empty()) {
+    size_t written = 0;
+    if (const std::string error = folder_write(directory, files, written); !error.empty()) {
         scan_message_put(err, "%s", error.c_str());
         return scan_status_error;
+    }
+    // What the list options leave of what was found may be nothing: as with -o, an empty list
+    // replaces nothing, and the folder's files are not a list of this scan.
+    if (written == 0) {
+        if (!replace) {
+            rmdir(directory.c_str());
+        }
+        scan_message_put(err, message_output_kept, quoted_name(options.output_dir).c_str(),
+                         message_output_existing, message_output_empty);
+        return status == scan_status_complete ? scan_status_error : status;
     }
     if (!replace) {
         scan_message_put(err, scan_message_folder_kept, quoted_name(options.output_dir).c_str(),

@@ -916,6 +916,20 @@ TEST(scan, only_a_complete_scan_replaces_the_folder_and_it_says_what_changed) {
 
     EXPECT_FALSE(std::filesystem::exists(dir + "/incomplete")); // not to be taken as the later
 
+    // A complete scan whose list options leave nothing lists nothing in any format: as -o's
+    // file, the folder is left as it was, and that is no success.
+    std::map<std::string, std::string> listed;
+    for (const std::string& name : folder_entries()) {
+        listed[name] = sb::read_file(dir + "/" + name);
+    }
+    const sb::run_output filtered =
+        run_scan({moved.tuner(), "--terrestrial=25-28", "-d", dir, "--network=1", "-q"});
+    EXPECT_EQ(filtered.status, 1);
+    EXPECT_EQ(filtered.err, "satsi-scan: " + dir + " left as it was: the list is empty\n");
+    for (const auto& [name, text] : listed) {
+        EXPECT_EQ(sb::read_file(dir + "/" + name), text) << name;
+    }
+
     // Asked for, an incomplete scan replaces them too.
     const sb::run_output allowed =
         run_scan({cut.tuner(), "--terrestrial=25-28", "-d", dir, "-q", "--allow-incomplete"});
