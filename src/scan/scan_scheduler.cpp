@@ -290,9 +290,10 @@ void watch_jobs(scan_scheduler& scheduler, scan_time now) {
             job.cut_at = now;
         }
         // A command that ignores SIGTERM while it writes nothing holds the reading in read(2);
-        // SIGKILL ends it and so the read.
+        // SIGKILL ends it and so the read. One that has exited is owed no grace: what still
+        // holds its stream (a process outside its group) would keep the channel for nothing.
         if (job.cut_at != scan_time{} && !job.killed &&
-            now - job.cut_at >= milliseconds(options.grace_ms)) {
+            (job.left_behind || now - job.cut_at >= milliseconds(options.grace_ms))) {
             runner.kill(job);
             job.killed = true;
         }

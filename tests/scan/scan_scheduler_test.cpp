@@ -26,6 +26,9 @@ struct fake_tuning {
     int spawn_error = 0;
     int exit_status = 0;
     std::string message;
+    // The command exits at once, leaving a process outside its group that holds the stream
+    // open, silent, until the scan stops reading it.
+    bool escapes = false;
 };
 
 // A runner whose readings follow a script of (tuner, channel) and the fake clock.
@@ -36,6 +39,7 @@ struct fake_runner final : scan_runner {
         fake_tuning tuning;
         scan_time started;
         scan_cut cut = scan_cut::none;
+        bool killed = false;
     };
     std::map<int, running> by_tuner;
     std::vector<std::pair<size_t, std::string>> started; // every start, in order
@@ -46,7 +50,7 @@ struct fake_runner final : scan_runner {
     void start(scan_job& job, milliseconds) override {
         started.emplace_back(static_cast<size_t>(job.tuner), job.channel_id);
         by_tuner[job.tuner] = {script(static_cast<size_t>(job.tuner), job.channel_id), clock->now(),
-                               scan_cut::none};
+                               scan_cut::none, false};
     }
     bool collect(scan_job& job) override {
         running& reading = by_tuner.at(job.tuner);
@@ -54,6 +58,10 @@ struct fake_runner final : scan_runner {
         const int64_t elapsed = elapsed_ms(reading);
         const bool ended = tuning.ends_after_ms >= 0 && elapsed >= tuning.ends_after_ms;
         if (tuning.spawn_error == 0 && !ended && reading.cut == scan_cut::none) {
+            return false;
+        }
+        // What holds an escaped stream ignores the group's SIGTERM: the read ends at the kill.
+        if (tuning.escapes && !reading.killed) {
             return false;
         }
         job.spawn_error = tuning.spawn_error;
@@ -80,8 +88,8 @@ struct fake_runner final : scan_runner {
     }
     // Its streams carry no tables the scheduler could end them for.
     bool own_tables_only(const scan_job&) override { return false; }
-    void kill(scan_job&) override {}
-    bool end_left_behind(scan_job&) override { return false; }
+    void kill(scan_job& job) override { by_tuner.at(job.tuner).killed = true; }
+    bool end_left_behind(scan_job& job) override { return by_tuner.at(job.tuner).tuning.escapes; }
 };
 
 // A clock that moves by each wait, and says an ending signal came at interrupt_at.
@@ -286,6 +294,22 @@ TEST(scan_scheduler, cuts_at_the_timeouts_and_at_an_interrupt_and_skips_what_wai
     EXPECT_EQ(scan.job("22").state, scan_job_state::interrupted);
     EXPECT_EQ(scan.job("23").state, scan_job_state::skipped);
     EXPECT_TRUE(scan.scheduler.interrupted);
+}
+
+TEST(scan_scheduler, a_stream_held_by_an_escaped_process_ends_at_its_silence) {
+    // The command is gone: no SIGTERM is owed to it, so its channel does not wait the grace.
+    scheduled_scan scan(1, {20}, [](size_t, const std::string&) {
+        fake_tuning escaped;
+        escaped.escapes = true;
+        return escaped;
+    });
+    scan.options.no_signal_timeout_ms = 200;
+    scan.options.grace_ms = 1000;
+    scan.run();
+    const scan_job& job = scan.job("20");
+    EXPECT_EQ(job.state, scan_job_state::no_signal);
+    EXPECT_GE(job.finished_at - job.started, milliseconds(200));
+    EXPECT_LT(job.finished_at - job.started, milliseconds(200 + 1000));
 }
 
 } // namespace
