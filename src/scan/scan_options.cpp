@@ -8,6 +8,7 @@
 
 #include "cli/quoted_name.h"
 #include "scan/scan_messages.h"
+#include "scan/scan_plan.h"
 #include "scan/tuners_files.h"
 
 namespace {
@@ -221,15 +222,14 @@ bool tuner_types_parse(const std::string& text, bool (&receives)[3]) {
     while (true) {
         const size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
-        if (item == "GR") {
-            types[static_cast<int>(scan_tuner_type::GR)] = true;
-        } else if (item == "BS") {
-            types[static_cast<int>(scan_tuner_type::BS)] = true;
-        } else if (item == "CS") {
-            types[static_cast<int>(scan_tuner_type::CS)] = true;
-        } else {
+        int type = 0;
+        while (type < 3 && item != scan_tuner_type_name(static_cast<scan_tuner_type>(type))) {
+            ++type;
+        }
+        if (type == 3) {
             return false;
         }
+        types[type] = true;
         if (comma == std::string_view::npos) {
             break;
         }

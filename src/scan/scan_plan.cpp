@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "channels/tuner_channels.h"
+
 std::vector<satellite_network_plan> satellite_network_plans() {
     // BS15_0 carries the public broadcaster's services, on the air wherever BS is; the other
     // odd transponders follow in their order.
@@ -23,23 +25,20 @@ std::vector<satellite_network_plan> satellite_network_plans() {
     };
 }
 
-std::string scan_channel_id_styled(const std::string& channel_id, scan_tuner_type type,
-                                   channel_style style) {
+network_kind scan_tuner_network_kind(scan_tuner_type type) {
     constexpr network_kind kinds[] = {network_kind::terrestrial, network_kind::bs,
                                       network_kind::cs_110};
-    return channel_id_spelled(channel_id, kinds[static_cast<size_t>(type)], style);
+    return kinds[static_cast<size_t>(type)];
+}
+
+std::string scan_channel_id_styled(const std::string& channel_id, scan_tuner_type type,
+                                   channel_style style) {
+    return channel_id_spelled(channel_id, scan_tuner_network_kind(type), style);
 }
 
 const char* scan_tuner_type_name(scan_tuner_type type) {
-    switch (type) {
-    case scan_tuner_type::GR:
-        return "GR";
-    case scan_tuner_type::BS:
-        return "BS";
-    case scan_tuner_type::CS:
-        return "CS";
-    }
-    return "GR";
+    // The names the channel lists' tuner formats write, so that the two never differ.
+    return tuner_type(scan_tuner_network_kind(type));
 }
 
 namespace {

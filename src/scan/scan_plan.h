@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/network_kind.h"
 #include "scan/scan_options.h"
 
 // One satellite network and the channels that may carry it, the likeliest first.
@@ -18,6 +19,9 @@ struct satellite_network_plan {
 
 // The satellite networks: BS (network 4) and the two 110 degrees CS networks (6 and 7).
 std::vector<satellite_network_plan> satellite_network_plans();
+
+// The network kind that a tuner of the type receives: terrestrial, BS or 110 degrees CS.
+network_kind scan_tuner_network_kind(scan_tuner_type type);
 
 // The channel id written for the tuner command in style: "27" / "T27", "CS2" / "CS02"; BS ids
 // are the same in both.
