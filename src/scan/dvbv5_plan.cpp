@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "catalog/catalog_values.h"
 #include "scan/scan_plan.h"
+#include "si/si_values.h"
 
 namespace {
 
@@ -23,14 +25,11 @@ std::string property(const char* key, int64_t value) {
 
 std::string dvbv5_plan_file(channel_style style) {
     std::string out;
-    // UHF channel n spans 470 + 6 (n - 13) MHz upwards; its centre, 3 MHz above, is raised by
-    // 1/7 MHz (ARIB STD-B31), in Hz rounded to the nearest as the delivery descriptor's units of
-    // 1/7 MHz give it.
-    for (int64_t channel = 13; channel <= 62; ++channel) {
-        const int64_t sevenths = (473 + 6 * (channel - 13)) * 7 + 1;
+    // Each UHF channel at its centre, in Hz as a delivery descriptor naming it converts.
+    for (int32_t channel = uhf_first_channel; channel <= uhf_last_channel; ++channel) {
         put_entry(out, scan_channel_id_styled(std::to_string(channel), scan_tuner_type::GR, style),
                   "\tDELIVERY_SYSTEM = ISDBT\n" +
-                      property("FREQUENCY", (sevenths * 1000000 + 3) / 7) +
+                      property("FREQUENCY", terrestrial_frequency_hz(uhf_channel_centre(channel))) +
                       "\tBANDWIDTH_HZ = 6000000\n");
     }
     // The satellite frequencies in kHz, which libdvbv5 turns into the intermediate frequency of
