@@ -115,7 +115,7 @@ catalog fixture() {
 
     out.networks = {bs, terrestrial, cable};
     out.complete = false;
-    out.missing.sdts = {{4, 0x4011, 4}};
+    out.missing.sdts = {{.network_id = 4, .original_network_id = 4, .transport_stream_id = 0x4011}};
     out.recordings = {{"a.ts", 188, 10, 1880, false, {}}, {"b.ts", 192, 5, 960, true, {}}};
     return out;
 }
@@ -343,7 +343,7 @@ TEST(json_listing, is_laid_out_as_nlohmann_dumps_the_whole_document) {
     incomplete.networks[0].transport_streams[0].services.clear();
     incomplete.networks.push_back({0x10, {}, std::nullopt, network_kind::unknown, {}});
     incomplete.missing = {
-        true, true, {{0x40, 4, -1, 0}, {0x40, 4, -1, 2}}, {{4, 0x4011, 4}}, {{0x42, 0x4010, 4, 1}}};
+        true, true, {{0x40, -1, 4, 0}, {0x40, -1, 4, 2}}, {{4, 4, 0x4011}}, {{0x42, 4, 0x4010, 1}}};
     incomplete.recordings.push_back({"bad \xFF\xC3 name.ts", -1, 0, 0, false, {}});
     catalog only_recordings;
     only_recordings.recordings = {{"\xE3\x81.ts", 188, 1, 188, false, {}}};
