@@ -13,7 +13,10 @@ namespace {
 std::string flow_list(const std::vector<int32_t>& ids) {
     std::string out = "[";
     for (size_t index = 0; index < ids.size(); ++index) {
-        out += (index > 0 ? ", " : "") + std::to_string(ids[index]);
+        if (index > 0) {
+            out += ", ";
+        }
+        out += std::to_string(ids[index]);
     }
     return out + "]";
 }
