@@ -1,12 +1,17 @@
-// Writes the fuzz seed corpus into four folders: whole streams for the scan fuzzer (a few
-// realistic networks, split across packets, then damaged one way each), broadcast names for
-// the text fuzzer, the same streams with a terrestrial channel for the channels fuzzer, and the
-// hostile constructions of support/hostile_tables.h, small, for the channels fuzzer as streams
-// and for the catalogue fuzzer as table dumps, so that a cost that grows faster than the input
-// shows as a timeout.
-// Usage: satsi_fuzz_seeds SCAN_DIR TEXT_DIR CHANNELS_DIR CATALOG_DIR
+// Writes the fuzz seed corpus and the regression inputs that the build makes.
+// Seeds, the start of every run's evolving corpus, small and realistic: whole streams for the
+// scan fuzzer (a few networks, split across packets, then damaged one way each), broadcast
+// names for the text fuzzer, the same streams with a terrestrial channel for the channels
+// fuzzer, once per output format, and their sections as table dumps for the catalogue fuzzer.
+// Regression inputs, run once through their targets before they fuzz: the hostile
+// constructions of support/hostile_tables.h, as streams for the channels fuzzer (printed in
+// every format), the scan and packet source fuzzers, and as table dumps for the catalogue
+// fuzzer, each large enough that a cost growing faster than its size passes the targets' time
+// limit per input.
+// Usage: satsi_fuzz_seeds SEED_DIR REGRESSION_DIR (each with scan, text, channels and catalog)
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -114,21 +119,44 @@ void add_elementary_packets(sb::stream& out, int serial) {
     out.add(sb::build_packet(audio));
 }
 
-// A stream of the network as the first transport stream carries it: the NIT, then every SDT
-// (the last one twice), with elementary and null packets between.
-sb::bytes broadcast(const network& net, sb::section_packing packing) {
-    sb::stream out;
-    add_elementary_packets(out, 0);
-    out.add_sections(network_information_pid, std::vector<sb::bytes>{nit_of(net)}, packing);
-    out.add_null();
+// The SDT sections of the network as its first transport stream carries them: the actual one
+// first, then the others, the last one twice.
+std::vector<sb::bytes> sdts_of(const network& net) {
     std::vector<sb::bytes> sdts;
     for (size_t index = 0; index < net.transports.size(); ++index) {
         sdts.push_back(sdt_of(net, net.transports[index], index == 0));
     }
     sdts.push_back(sdts.back());
-    out.add_sections(service_description_pid, sdts, packing);
+    return sdts;
+}
+
+// A stream of the network as the first transport stream carries it: the NIT, then every SDT,
+// with elementary and null packets between.
+sb::bytes broadcast(const network& net, sb::section_packing packing) {
+    sb::stream out;
+    add_elementary_packets(out, 0);
+    out.add_sections(network_information_pid, std::vector<sb::bytes>{nit_of(net)}, packing);
+    out.add_null();
+    out.add_sections(service_description_pid, sdts_of(net), packing);
     add_elementary_packets(out, 1);
     return out.data;
+}
+
+// The sections one after another, as a table dump holds them.
+sb::bytes dump_of(const std::vector<sb::bytes>& sections) {
+    sb::bytes out;
+    for (const sb::bytes& section : sections) {
+        out.insert(out.end(), section.begin(), section.end());
+    }
+    return out;
+}
+
+// The table dump of the network: its NIT, then its SDTs.
+sb::bytes network_dump(const network& net) {
+    std::vector<sb::bytes> sections{nit_of(net)};
+    const std::vector<sb::bytes> sdts = sdts_of(net);
+    sections.insert(sections.end(), sdts.begin(), sdts.end());
+    return dump_of(sections);
 }
 
 // Byte offsets of the packets of pid in a stream of whole packets.
@@ -263,9 +291,9 @@ std::vector<seed> scan_seeds() {
 }
 
 // A terrestrial channel as the catalogue reads it: a NIT actual with network name, service
-// list, terrestrial delivery system and TS information descriptors, an SDT actual in two
-// sections, and a NIT other of a neighbouring network.
-sb::bytes terrestrial_channel() {
+// list, terrestrial delivery system and TS information descriptors, a NIT other of a
+// neighbouring network, and an SDT actual in two sections.
+std::vector<sb::bytes> terrestrial_sections() {
     const sb::bytes name = arib_names[1];
     sb::bytes network_name = sb::descriptor(0x40, name);
     const uint8_t service_list[] = {0x04, 0x00, 0x01, 0x04, 0x01, 0xC0};
@@ -280,22 +308,37 @@ sb::bytes terrestrial_channel() {
     descriptors.insert(descriptors.end(), information_descriptor.begin(),
                        information_descriptor.end());
     const std::vector<sb::nit_entry> entries{{0x7FE0, 0x7FE0, descriptors}};
-    sb::stream out;
-    out.add_section(network_information_pid,
-                    sb::nit_section(0x7FE0, entries, sb::nit_actual_fields(), network_name));
+    std::vector<sb::bytes> out;
+    out.push_back(sb::nit_section(0x7FE0, entries, sb::nit_actual_fields(), network_name));
     const std::vector<sb::nit_entry> other{{0x7FE8, 0x7FE8, sb::descriptor(0xFA, delivery)}};
-    out.add_section(network_information_pid, sb::nit_section(0x7FE8, other, {.table_id = 0x41}));
+    out.push_back(sb::nit_section(0x7FE8, other, {.table_id = 0x41}));
     for (int section = 0; section < 2; ++section) {
         sb::sdt_service service;
         service.service_id = 0x0400 + section;
         service.descriptors = sb::service_descriptor(section == 0 ? 0x01 : 0xC0, arib_names[2],
                                                      arib_names[static_cast<size_t>(3 + section)]);
-        out.add_section(service_description_pid,
-                        sb::sdt_section({.table_id = 0x42,
-                                         .table_id_extension = 0x7FE0,
-                                         .section_number = section,
-                                         .last_section_number = 1},
-                                        0x7FE0, std::vector<sb::sdt_service>{service}));
+        out.push_back(sb::sdt_section({.table_id = 0x42,
+                                       .table_id_extension = 0x7FE0,
+                                       .section_number = section,
+                                       .last_section_number = 1},
+                                      0x7FE0, std::vector<sb::sdt_service>{service}));
+    }
+    return out;
+}
+
+// The terrestrial channel's sections in another order: the NIT other and the SDT's second
+// section before the NIT actual and the first.
+std::vector<sb::bytes> terrestrial_reordered() {
+    const std::vector<sb::bytes> sections = terrestrial_sections();
+    return {sections[1], sections[3], sections[0], sections[2]};
+}
+
+// The sections as a stream, each on the PID of its table_id.
+sb::bytes terrestrial_channel(const std::vector<sb::bytes>& sections) {
+    sb::stream out;
+    for (const sb::bytes& section : sections) {
+        const bool nit = section[0] == 0x40 || section[0] == 0x41;
+        out.add_section(nit ? network_information_pid : service_description_pid, section);
     }
     return out.data;
 }
@@ -311,12 +354,22 @@ std::vector<std::pair<std::string, sb::bytes>> channels_seeds() {
     }
     for (const uint8_t choice : {0x00, 0x07, 0x09}) {
         sb::bytes input{choice};
-        const sb::bytes channel = terrestrial_channel();
+        const sb::bytes channel = terrestrial_channel(terrestrial_sections());
         input.insert(input.end(), channel.begin(), channel.end());
         out.emplace_back("terrestrial_" + std::to_string(choice), input);
     }
+    sb::bytes reordered{0x01};
+    const sb::bytes channel = terrestrial_channel(terrestrial_reordered());
+    reordered.insert(reordered.end(), channel.begin(), channel.end());
+    out.emplace_back("terrestrial_reordered", reordered);
     return out;
 }
+
+// The channels fuzzer's second byte picks the format by its place in the table of formats;
+// eight places seed its seven formats and one that may be added.
+constexpr int seeded_formats = 8;
+// The second byte that prints every format.
+constexpr uint8_t every_format = 0xFF;
 
 // Writes bytes to dir/name; false on failure, after a message.
 bool write_seed(const std::string& dir, const std::string& name, const sb::bytes& data) {
@@ -330,34 +383,67 @@ bool write_seed(const std::string& dir, const std::string& name, const sb::bytes
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s SCAN_DIR TEXT_DIR CHANNELS_DIR CATALOG_DIR\n",
-                     argc > 0 ? argv[0] : "seeds");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SEED_DIR REGRESSION_DIR\n", argc > 0 ? argv[0] : "seeds");
         return 2;
+    }
+    const std::string seeds = argv[1];
+    const std::string regressions = argv[2];
+    std::error_code error;
+    for (const char* kind : {"scan", "text", "channels", "catalog"}) {
+        std::filesystem::create_directories(seeds + "/" + kind, error);
+        std::filesystem::create_directories(regressions + "/" + kind, error);
     }
     bool written = true;
     for (const seed& s : scan_seeds()) {
         // The scan fuzzer takes its run mode from the first byte as 1 + byte % 5.
         sb::bytes input{static_cast<uint8_t>(s.run_mode - 1)};
         input.insert(input.end(), s.stream.begin(), s.stream.end());
-        written = write_seed(argv[1], s.name, input) && written;
+        written = write_seed(seeds + "/scan", s.name, input) && written;
     }
     for (size_t index = 0; index < arib_names.size(); ++index) {
-        written =
-            write_seed(argv[2], "name_" + std::to_string(index), arib_names[index]) && written;
+        written = write_seed(seeds + "/text", "name_" + std::to_string(index), arib_names[index]) &&
+                  written;
     }
     for (const auto& [name, input] : channels_seeds()) {
-        written = write_seed(argv[3], name, input) && written;
+        for (int format = 0; format < seeded_formats; ++format) {
+            sb::bytes with_format = input;
+            with_format.insert(with_format.begin() + 1, static_cast<uint8_t>(format));
+            written =
+                write_seed(seeds + "/channels", name + "." + std::to_string(format), with_format) &&
+                written;
+        }
     }
-    // Within the targets' largest inputs (fuzz/run.sh): 64 KiB of stream, 256 KiB of dump.
+    written = write_seed(seeds + "/catalog", "bs", network_dump(bs_network)) && written;
+    written = write_seed(seeds + "/catalog", "cs", network_dump(cs_network())) && written;
+    written = write_seed(seeds + "/catalog", "crowded", network_dump(crowded_network())) && written;
+    written =
+        write_seed(seeds + "/catalog", "terrestrial", dump_of(terrestrial_sections())) && written;
+    written =
+        write_seed(seeds + "/catalog", "terrestrial_reordered", dump_of(terrestrial_reordered())) &&
+        written;
+    // Under the sanitizers each takes well under a second, a small share of its target's time
+    // limit per input: a stream of 24 KiB printed in every format by the channels target, the
+    // same stream scanned by satsi and read by the packet source, a dump of up to 200 KiB
+    // gathered by the catalogue target.
     for (const hostile_tables::construction& made : hostile_tables::constructions()) {
         const std::string name = std::string("hostile_") + made.name;
-        // The channels fuzzer's first byte: bit 0 gathers the other networks.
-        sb::bytes input{static_cast<uint8_t>(made.options[0] != '\0' ? 1 : 0)};
         const sb::bytes stream = hostile_tables::stream_of(made.make(24 << 10));
+        // The channels fuzzer's first byte: bit 0 gathers the other networks.
+        sb::bytes input{static_cast<uint8_t>(made.options[0] != '\0' ? 1 : 0), every_format};
         input.insert(input.end(), stream.begin(), stream.end());
-        written = write_seed(argv[3], name, input) && written;
-        // As large a dump as the target takes, whatever share of the packets its sections fill.
+        written = write_seed(regressions + "/channels", name, input) && written;
+        // The first byte is the scan fuzzer's run mode (1 + byte % 5) and the packet source
+        // fuzzer's byte limit (61 bytes a unit, 0 for none): 0 scans in mode 1 and reads the
+        // whole stream, 3 scans in mode 4 (the NIT, then the SDTs) and reads 183 bytes.
+        for (const int first : {0, 3}) {
+            sb::bytes scanned{static_cast<uint8_t>(first)};
+            scanned.insert(scanned.end(), stream.begin(), stream.end());
+            written = write_seed(regressions + "/scan", name + "." + std::to_string(first + 1),
+                                 scanned) &&
+                      written;
+        }
+        // As large a dump as fits in 200 KiB, whatever share of the packets its sections fill.
         sb::bytes dump = hostile_tables::dump_of(made.make(16 << 10));
         for (long size = 32 << 10; size <= (16L << 20); size *= 2) {
             sb::bytes larger = hostile_tables::dump_of(made.make(size));
@@ -366,7 +452,7 @@ int main(int argc, char** argv) {
             }
             dump = std::move(larger);
         }
-        written = write_seed(argv[4], name, dump) && written;
+        written = write_seed(regressions + "/catalog", name, dump) && written;
     }
     return written ? 0 : 1;
 }

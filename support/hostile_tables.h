@@ -1,6 +1,6 @@
 // Table layouts that cost a channel catalogue more than their size unless it keeps its
 // sub-tables by key and its verdict up to date as sections come: written at any size for the
-// growth benchmark and, small, as fuzz seeds.
+// growth benchmark and, small, as fuzz regression inputs.
 #pragma once
 
 #include <string>

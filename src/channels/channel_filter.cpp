@@ -42,8 +42,8 @@ bool network_kept(const catalog_network& network, const channel_filter& filter) 
 
 channel_filter channel_filter_of(const list_options& options) {
     channel_filter filter;
-    // Tuner software's formats without --types keep television and radio, which options.types
-    // holds by default; the other formats then list every service.
+    // Tuner servers' channel lists without --types keep television and radio, which
+    // options.types holds by default; the other formats then list every service.
     if (options.types_given || options.format->for_tuners) {
         filter.types = options.types;
     }

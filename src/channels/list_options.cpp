@@ -95,7 +95,7 @@ std::span<const cli_row<list_options>> list_option_rows() {
         {{"types", '\0', cli_argument::required, "LIST",
           "only these service types, separated by commas: numbers\n"
           "(1, 0xA1) or television (tv), radio, data, all\n"
-          "(default all; for tuner software's formats\n"
+          "(default all; for mirakurun, mirakc and dvbv5\n"
           "television,radio)"},
          apply_types,
          "service_type numbers or television, radio, data, all"},

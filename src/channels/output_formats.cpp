@@ -21,7 +21,7 @@ constexpr output_format formats[] = {
      true},
     {"mirakc", nullptr, "the channels of mirakc's config.yml", "mirakc-channels.yml",
      mirakc_listing_print, true, true},
-    {"edcb", nullptr, "EDCB's ChSet5.txt", "ChSet5.txt", edcb_listing_print, true, false},
+    {"edcb", nullptr, "EDCB's ChSet5.txt", "ChSet5.txt", edcb_listing_print, false, false},
     {"dvbv5", nullptr, "libdvbv5's channel file (dvbv5-zap)", "dvbv5-channels.conf",
      dvbv5_listing_print, true, true},
 };

@@ -19,7 +19,9 @@ struct output_format {
     // Writes the listing; true when it holds an entry (a service, or in a format of channels a
     // channel), so that a listing without one never replaces a file.
     bool (*print)(const catalog& listed, const channels_print_options& options, FILE* out);
-    // A configuration of tuner software: without --types it keeps television and radio.
+    // A channel list of a tuner server: without --types it keeps television and radio. EDCB's
+    // ChSet5 is none: EDCB's own scan writes every service an SDT names, one-segment and data
+    // services with their EPG and search flags at 0, and so does its format.
     bool for_tuners;
     bool per_channel; // one entry per transport stream (channel) rather than per service
 };

@@ -30,7 +30,9 @@ enum class scan_job_state {
 };
 
 // Why the scheduler ends a channel's tuner before its tables are complete.
-enum class scan_cut { none, timeout, silence, interrupt };
+// own_tables: the channel's NIT and own SDT are whole and it sent no SDT other in their longest
+// repetition interval, so it carries none and nothing more can come.
+enum class scan_cut { none, timeout, silence, interrupt, own_tables };
 
 // The table packets a channel's reading keeps at the most: 12 MiB, hundreds of times what a
 // network's NIT and SDTs take in a repetition interval.
@@ -57,6 +59,7 @@ struct scan_job {
     std::chrono::steady_clock::time_point finished_at;
     std::chrono::steady_clock::time_point last_progress;
     std::chrono::steady_clock::time_point cut_at;
+    std::chrono::steady_clock::time_point first_byte_at; // when its first bytes were seen
     uint64_t last_bytes = 0;
     bool killed = false;        // SIGKILL sent after the grace of a cut
     bool left_behind = false;   // the command exited and what it left was sent SIGTERM

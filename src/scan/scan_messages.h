@@ -50,6 +50,18 @@ inline constexpr char scan_message_outcome_said[] = "%s: tuner said \"%s\"";
 // An outcome that does not stand: the channel is tuned again on another tuner of its type.
 inline constexpr char scan_message_outcome_again[] = "%s; trying another tuner";
 
+// What the network search noted: a NIT's streams outside the band plan (its network_id, how
+// many); a tuner that delivered a channel (the one the stream's delivery descriptor names) when
+// asked for another; a network kept where it was received (the channel asked for, the network,
+// the channel its descriptor names).
+inline constexpr char scan_message_outside_plan[] =
+    "network %d lists %zu transport streams outside the band plan: listed, not tuned";
+inline constexpr char scan_message_delivered_elsewhere[] =
+    "the tuner delivered %s when asked for %s";
+inline constexpr char scan_message_unnamed_relay[] =
+    "channel %s: network %d is kept where it was received, though its delivery descriptor "
+    "names channel %s";
+
 // The end of the scan.
 inline constexpr char scan_message_interrupted[] =
     "interrupted: ending the tuners and writing what was found";
@@ -116,6 +128,9 @@ inline constexpr const char* scan_messages[] = {
     scan_message_outcome_exit_signal,
     scan_message_outcome_said,
     scan_message_outcome_again,
+    scan_message_outside_plan,
+    scan_message_delivered_elsewhere,
+    scan_message_unnamed_relay,
     scan_message_interrupted,
     scan_message_no_tuner_ran,
     scan_message_nothing_found,

@@ -71,6 +71,10 @@ bool scan_process_runner::stopping(const scan_job& job) {
     return readings[static_cast<size_t>(job.tuner)]->stop.load();
 }
 
+bool scan_process_runner::own_tables_only(const scan_job& job) {
+    return readings[static_cast<size_t>(job.tuner)]->own_tables_only.load();
+}
+
 void scan_process_runner::kill(scan_job& job) {
     scan_reading_kill(*readings[static_cast<size_t>(job.tuner)]);
 }

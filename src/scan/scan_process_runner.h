@@ -19,6 +19,7 @@ struct scan_process_runner final : scan_runner {
     uint64_t bytes(const scan_job& job) override;
     void cut(scan_job& job, scan_cut cut) override;
     bool stopping(const scan_job& job) override;
+    bool own_tables_only(const scan_job& job) override;
     void kill(scan_job& job) override;
     bool end_left_behind(scan_job& job) override;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "catalog/catalog_reading.h"
+#include "scan/scan_table_watch.h"
 #include "scan/tuner_process.h"
 #include "ts/broadcast_constants.h"
 #include "ts/packet_source.h"
@@ -53,6 +54,9 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
     // A source that could not be attached delivers nothing: the channel is read as an empty
     // recording.
     packet_source_attach(source, process.output_fd, job.channel_id, options);
+    scan_table_watch watch;
+    scan_table_watch_init(watch);
+    bool table_offered = false; // the packet before this one went to the gatherer
     // A satellite channel also completes what its network's earlier channels left open.
     const catalog_reading_end end = catalog_gatherer_read(
         *job.gatherer, source, job.channel_id, catalog_scope::gathered,
@@ -60,6 +64,13 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
             // What the end of the input gives after a cut is not the channel's any more.
             if (reading.stop.load(std::memory_order_relaxed)) {
                 return catalog_look::stop;
+            }
+            // The gatherer takes a packet after this look: what it made of the last one offered
+            // is asked here.
+            if (table_offered) {
+                reading.own_tables_only.store(
+                    scan_table_watch_own_tables_only(watch, *job.gatherer));
+                table_offered = false;
             }
             ++job.packets;
             reading.bytes.store(at.bytes_read, std::memory_order_relaxed);
@@ -82,6 +93,8 @@ void scan_job_read(scan_job& job, scan_reading& reading, std::chrono::millisecon
             std::copy(bytes.begin(), bytes.end(), stored.bytes.begin());
             stored.checks = at.checks;
             job.table_packets.push_back(stored);
+            scan_table_watch_push(watch, packet, at.checks);
+            table_offered = true;
             return catalog_look::offer;
         });
     job.complete = end == catalog_reading_end::complete;

@@ -16,11 +16,12 @@
 struct scan_reading {
     std::thread thread;
     std::mutex mutex;
-    pid_t pid = -1;                 // the running command; -1 once the thread ends it
-    int output_fd = -1;             // its standard output; -1 once the thread ends it
-    scan_cut cut = scan_cut::none;  // under mutex
-    std::atomic<bool> stop{false};  // the thread stops reading at the next packet
-    std::atomic<uint64_t> bytes{0}; // bytes read so far
+    pid_t pid = -1;                           // the running command; -1 once the thread ends it
+    int output_fd = -1;                       // its standard output; -1 once the thread ends it
+    scan_cut cut = scan_cut::none;            // under mutex
+    std::atomic<bool> stop{false};            // the thread stops reading at the next packet
+    std::atomic<uint64_t> bytes{0};           // bytes read so far
+    std::atomic<bool> own_tables_only{false}; // as scan_table_watch_own_tables_only
     std::atomic<bool> finished{false};
     int error_write_fd = -1; // the command's standard error, closed by the thread once started
     int error_read_fd = -1;  // the runner's end, non-blocking

@@ -233,6 +233,24 @@ void scan_report_none_ran(const scan_report& report) {
     scan_message_put(report.err, scan_message_no_tuner_ran);
 }
 
+void scan_report_notes(const scan_report& report, const std::vector<scan_note>& notes) {
+    for (const scan_note& note : notes) {
+        switch (note.kind) {
+        case scan_note_kind::outside_plan:
+            scan_message_put(report.err, scan_message_outside_plan, note.network_id, note.count);
+            break;
+        case scan_note_kind::delivered_elsewhere:
+            scan_message_put(report.err, scan_message_delivered_elsewhere, note.channel.c_str(),
+                             note.asked.c_str());
+            break;
+        case scan_note_kind::unnamed_relay:
+            scan_message_put(report.err, scan_message_unnamed_relay, note.asked.c_str(),
+                             note.network_id, note.channel.c_str());
+            break;
+        }
+    }
+}
+
 void scan_report_end(const scan_report& report, bool found, bool complete) {
     if (!found) {
         scan_message_put(report.err, scan_message_nothing_found);

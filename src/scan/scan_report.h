@@ -10,6 +10,7 @@
 #include "scan/scan_job.h"
 #include "scan/scan_options.h"
 #include "scan/scan_runner.h"
+#include "scan/scan_search.h"
 
 struct scan_report {
     const scan_options* options = nullptr;
@@ -46,6 +47,10 @@ void scan_report_untuned_kinds(const scan_report& report);
 
 // Writes that no tuner command could be run at all.
 void scan_report_none_ran(const scan_report& report);
+
+// Writes what the network search noted: streams outside the band plan, a tuner that delivered
+// another channel than the one asked for, a relay that its stream's descriptor does not name.
+void scan_report_notes(const scan_report& report, const std::vector<scan_note>& notes);
 
 // Writes the scan's end: nothing found, or (unless quiet) a scan that is not complete.
 void scan_report_end(const scan_report& report, bool found, bool complete);

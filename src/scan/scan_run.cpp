@@ -119,9 +119,13 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     if (scheduler.interrupted) {
         listed.complete = false;
     }
+    scan_report_notes(report, search.notes);
     const bool found = !listed.networks.empty();
+    // A stream that came only from channels it does not name may have been tuned elsewhere:
+    // the channel asked for was not scanned.
+    const bool elsewhere = scan_search_found_elsewhere_only(search);
     // A channel lost to a tuner may have carried a network the listing does not know it lacks.
-    const int status = found && listed.complete && !terrestrial_cut && !lost
+    const int status = found && listed.complete && !terrestrial_cut && !lost && !elsewhere
                            ? scan_status_complete
                            : scan_status_incomplete;
     scan_report_end(report, found, status == scan_status_complete);

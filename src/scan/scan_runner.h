@@ -27,6 +27,9 @@ struct scan_runner {
     virtual bool stopping(const scan_job& job) = 0;
     // Kills the tuner command of a reading that outlived the grace of its cut.
     virtual void kill(scan_job& job) = 0;
+    // True when the reading's NIT actual and own SDT actual are complete and no SDT other
+    // section came in it.
+    virtual bool own_tables_only(const scan_job& job) = 0;
     // True when the tuner command has exited while something it left holds its stream, which
     // is then ended, once; false while the command runs.
     virtual bool end_left_behind(scan_job& job) = 0;

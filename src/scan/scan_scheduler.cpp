@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "scan/scan_plan.h"
+#include "scan/scan_table_watch.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ scan_job_state job_outcome(const scan_job& job) {
     if (job.spawn_error != 0) {
         return scan_job_state::could_not_start;
     }
-    if (job.complete) {
+    if (job.complete || job.cut == scan_cut::own_tables) {
         return scan_job_state::found;
     }
     if (job.cut == scan_cut::interrupt) {
@@ -262,11 +263,19 @@ void watch_jobs(scan_scheduler& scheduler, scan_time now) {
         }
         const uint64_t bytes = runner.bytes(job);
         if (bytes != job.last_bytes) {
+            if (job.last_bytes == 0) {
+                job.first_byte_at = now;
+            }
             job.last_bytes = bytes;
             job.last_progress = now;
         }
         if (scheduler.interrupted) {
             runner.cut(job, scan_cut::interrupt);
+        } else if (job.last_bytes > 0 && now - job.first_byte_at >= sdt_other_interval &&
+                   runner.own_tables_only(job)) {
+            // A channel served alone, with no SDT other: the streams whose SDT is owed are
+            // tuned next rather than after its timeout.
+            runner.cut(job, scan_cut::own_tables);
         } else if (now - job.started >= milliseconds(options.channel_timeout_ms)) {
             runner.cut(job, scan_cut::timeout);
         } else if (now - job.last_progress >= milliseconds(options.no_signal_timeout_ms)) {

@@ -1,9 +1,11 @@
 // The network search of a scan: which channels are tuned (the terrestrial ones asked for, and per
-// satellite network its candidates until one gives the NIT, then the streams whose SDT is owed),
-// what a finished channel means for its network, and the catalogue of everything read.
+// satellite network its candidates until one gives the NIT, then the streams whose SDT is owed,
+// all within the band plans), what a finished channel means for its network, where each reading
+// was tuned by its stream's delivery descriptor, and the catalogue of everything read.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,7 +24,28 @@ struct network_search {
     std::unique_ptr<catalog_gatherer> gatherer;
     std::set<std::string> tried;
     size_t next_candidate = 0;
+    // The channels that another network's NIT other names for this one, tried before the
+    // candidates of the plan.
+    std::vector<std::string> named;
+    // The channels that another network's NIT actual places in that network: not tried.
+    std::vector<std::string> elsewhere;
+    bool outside_noted = false; // the streams its NIT places outside the band plan were noted
     bool done = false;
+};
+
+// What the search tells the user, once, at the end of the scan.
+enum class scan_note_kind {
+    outside_plan,        // count streams of network_id's NIT lie outside the band plan
+    delivered_elsewhere, // the tuner delivered channel when asked for asked
+    unnamed_relay,       // asked gave network_id, whose descriptor names channel, not asked
+};
+
+struct scan_note {
+    scan_note_kind kind;
+    int32_t network_id = -1;
+    std::string channel; // the channel the stream names, or that the listing keeps
+    std::string asked;   // the channel the tuner was asked for
+    size_t count = 0;
 };
 
 // The channels of a scan, in the order they are to be tuned, and the gatherers they feed.
@@ -35,7 +58,33 @@ struct scan_search {
     // How every gatherer of the scan gathers and converts names: as satsi-channels does for
     // the list options.
     catalog_options gathering;
+    std::vector<scan_note> notes;
+    // By (original_network_id, transport_stream_id): true once a channel that the stream's
+    // delivery descriptor names gave it, false while it came only from channels it does not.
+    std::map<std::pair<int32_t, int32_t>, bool> tuned_streams;
 };
+
+// What a channel's reading says of where it was tuned: the stream it carried and the channel
+// ids its delivery descriptor names for it; checked is false when the reading names none.
+struct scan_tuned {
+    int32_t network_id = -1;
+    int32_t original_network_id = -1;
+    int32_t transport_stream_id = -1;
+    std::vector<std::string> named;
+    bool checked = false;
+};
+
+// Where job's own reading says it was tuned: the stream of its SDT actual (or the one stream
+// its NIT actual lists) and the channels of that stream's delivery descriptor: the transponder
+// of a satellite frequency, the UHF channels of the terrestrial frequencies.
+scan_tuned scan_job_tuned(const scan_search& search, const scan_job& job);
+
+// True when the reading was tuned where asked: its descriptor names the channel, or names none.
+bool scan_tuned_as_asked(const scan_tuned& tuned, const std::string& asked);
+
+// True when a stream of the scan came only from channels that its delivery descriptor does not
+// name: the tuner may have tuned elsewhere.
+bool scan_search_found_elsewhere_only(const scan_search& search);
 
 // The first NIT actual network of a catalogue (or of what a gatherer holds): its id, name and
 // the services of its transport streams; network_id -1 when none came.
@@ -60,5 +109,6 @@ void scan_search_plan(scan_search& search, const scan_options& options);
 void scan_search_finished(scan_search& search, const scan_job& job, bool interrupted);
 
 // The catalogue of every channel read, with the terrestrial networks received on more than one
-// channel in relays.
-catalog scan_search_listing(const scan_search& search, std::vector<scan_relay>& relays);
+// channel in relays; a terrestrial channel whose stream was found on a channel it names is
+// not listed, but noted as delivered elsewhere.
+catalog scan_search_listing(scan_search& search, std::vector<scan_relay>& relays);

@@ -190,7 +190,10 @@ TEST(channel_filter, follows_the_options_and_the_channel_lists_default_types) {
     channels_options options;
     options.format = output_format_find("text");
     EXPECT_FALSE(channel_filter_of(options).types); // every service, those of no type too
-    for (const char* tuners : {"channels", "mirakc", "edcb", "dvbv5"}) {
+    // EDCB's list, as EDCB's own scan writes it, holds every service too.
+    options.format = output_format_find("edcb");
+    EXPECT_FALSE(channel_filter_of(options).types);
+    for (const char* tuners : {"channels", "mirakc", "dvbv5"}) {
         options.format = output_format_find(tuners);
         ASSERT_TRUE(channel_filter_of(options).types) << tuners;
         EXPECT_EQ(*channel_filter_of(options).types, service_type_set_broadcast()) << tuners;

@@ -493,14 +493,21 @@ TEST(mirakc_listing, is_a_channels_mapping_with_only_the_keys_mirakc_knows) {
     EXPECT_EQ(none["channels"].size(), 0u);
 }
 
-TEST(edcb_listing, writes_chset5_lines_with_the_partial_and_video_flags) {
-    const catalog listed = tuner_fixture();
-    channels_print_options options;
-    options.types.set();
+TEST(edcb_listing, writes_chset5_lines_as_edcbs_own_scan_does) {
+    catalog listed = tuner_fixture();
+    // The video types EDCB marks for EPG and search, and those it does not: temporary video and
+    // radio; a service without a type (an SDT entry without a service descriptor) is no line.
+    catalog_transport_stream& bs = listed.networks[0].transport_streams[0];
+    bs.services.insert(bs.services.end(), {service_of(810, 0xA1, "臨時", "星見放送"),
+                                           service_of(811, 0xA5, "プロモ", "星見放送"),
+                                           service_of(812, 0xAD, "星見4K", "星見放送"),
+                                           service_of(813, 0x02, "星見ラジオ", "星見放送")});
+    catalog_service untyped = service_of(814, -1, "", "");
+    untyped.service_descriptor.reset();
+    bs.services.push_back(untyped);
+    // The relay's TS name empty: its network name stands in, as where there is no descriptor.
+    listed.networks[3].transport_streams[1].ts_information_descriptor->ts_name = text_of("");
     std::string error;
-    const auto lines =
-        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, options, out); }), error);
-    ASSERT_TRUE(lines) << error;
     using row = std::vector<std::string>;
     // The tab of the network name and the hostile name's line feed become spaces; the service
     // that no SDT named takes its channel id and service_id.
@@ -509,21 +516,29 @@ TEST(edcb_listing, writes_chset5_lines_with_the_partial_and_video_flags) {
         {"星見ハイビジョン", "星見ＢＳ", "4", "16400", "101", "1", "0", "1", "1"},
         {"Hoshimi 2", "星見ＢＳ", "4", "16400", "102", "1", "0", "1", "1"},
         {"星見データ", "星見ＢＳ", "4", "16400", "800", "192", "0", "0", "0"},
+        {"臨時", "星見ＢＳ", "4", "16400", "810", "161", "0", "0", "0"},
+        {"プロモ", "星見ＢＳ", "4", "16400", "811", "165", "0", "1", "1"},
+        {"星見4K", "星見ＢＳ", "4", "16400", "812", "173", "0", "1", "1"},
+        {"星見ラジオ", "星見ＢＳ", "4", "16400", "813", "2", "0", "0", "0"},
         {"BS01_1 103", "星見ＢＳ", "4", "16401", "103", "1", "0", "1", "1"},
         {"CS one", "", "6", "24608", "55", "1", "0", "1", "1"},
         {"CS two", "", "6", "24608", "56", "1", "0", "1", "1"},
-        {hostile, "ＸＸ ネット", "32744", "32744", "1024", "1", "0", "1", "1"},
-        {"ＸＸワンセグ", "ＸＸ ネット", "32744", "32744", "1064", "192", "1", "0", "0"},
+        {hostile, "ＸＸテレビ", "32744", "32744", "1024", "1", "0", "1", "1"},
+        {"ＸＸワンセグ", "ＸＸテレビ", "32744", "32744", "1064", "192", "1", "0", "0"},
         {"ＸＸ２", "ＸＸ ネット", "32744", "32745", "1025", "1", "0", "1", "1"},
         {"Cable one", "", "65534", "1", "1", "1", "0", "1", "1"},
     };
-    EXPECT_EQ(*lines, expected);
-
-    // The default types leave the data services out; an empty list is the mark alone.
-    const auto broadcast =
-        chset5_read(printed([&](FILE* out) { edcb_listing_print(listed, {}, out); }), error);
-    ASSERT_TRUE(broadcast) << error;
-    EXPECT_EQ(broadcast->size(), expected.size() - 2);
+    // The print options' default types (television and radio) take nothing away: EDCB lists
+    // the one-segment and data services, and --types filters the catalogue before any printer.
+    channels_print_options every_type;
+    every_type.types.set();
+    for (const channels_print_options& options : {channels_print_options{}, every_type}) {
+        const auto lines = chset5_read(
+            printed([&](FILE* out) { edcb_listing_print(listed, options, out); }), error);
+        ASSERT_TRUE(lines) << error;
+        EXPECT_EQ(*lines, expected);
+    }
+    // An empty list is the mark alone.
     EXPECT_EQ(printed([&](FILE* out) { edcb_listing_print({}, {}, out); }), "\xEF\xBB\xBF");
 }
 

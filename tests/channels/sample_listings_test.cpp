@@ -526,22 +526,30 @@ TEST(sample_listings, edcb_chset5_has_a_line_per_service_with_its_flags) {
             const std::string network_name =
                 network["network_name"].is_null() ? "" : network["network_name"];
             for (const auto& ts : network["transport_streams"]) {
+                // EDCB's network column: the stream's non-empty TS name, else the network's.
+                const auto& information = ts["ts_information"];
+                const std::string ts_name =
+                    information.is_null() || information["ts_name"].is_null()
+                        ? ""
+                        : information["ts_name"];
                 for (const auto& service : ts["services"]) {
                     const int type = service["service_type"];
                     const std::string name = service["service_name"];
                     // The bundled terrestrial recordings carry their one-segment services, and
                     // only those, in the partial reception descriptor.
                     const bool one_segment = name.find("ワンセグ") != std::string::npos;
-                    const bool video = type == 0x01 || type == 0xA1 || type == 0xA5 || type == 0xAD;
-                    expected.push_back(
-                        {name, network_name, std::to_string(ts["original_network_id"].get<int>()),
-                         std::to_string(ts["transport_stream_id"].get<int>()),
-                         std::to_string(service["service_id"].get<int>()), std::to_string(type),
-                         one_segment ? "1" : "0", video ? "1" : "0", video ? "1" : "0"});
+                    const bool video = type == 0x01 || type == 0xA5 || type == 0xAD;
+                    expected.push_back({name, ts_name.empty() ? network_name : ts_name,
+                                        std::to_string(ts["original_network_id"].get<int>()),
+                                        std::to_string(ts["transport_stream_id"].get<int>()),
+                                        std::to_string(service["service_id"].get<int>()),
+                                        std::to_string(type), one_segment ? "1" : "0",
+                                        video ? "1" : "0", video ? "1" : "0"});
                 }
             }
         }
-        const channels_outcome outcome = run_sample(run, "edcb", {"--types=all"});
+        // Without --types: every service, as EDCB's own scan lists them.
+        const channels_outcome outcome = run_sample(run, "edcb");
         EXPECT_EQ(outcome.status, run.status) << outcome.err;
         std::string error;
         const auto lines = chset5_read(outcome.out, error);

@@ -1,7 +1,8 @@
 // Writes the channel streams of a simulated broadcast for the fake tuner, as the benchmark's
 // scan reads them: terrestrial stations on a few UHF channels, the BS network on BS15_0 and the
 // two 110 degrees CS networks on CS2 and CS4, each channel's stream carrying the NIT actual and
-// the SDT (actual, and other on the satellite channels) of its network.
+// the SDT (actual, and other on the satellite channels) of its network, and the CS ones the NIT
+// other of the other network.
 //
 // usage: satsi_scan_broadcast DIR
 #include <cstdio>
@@ -41,20 +42,18 @@ int main(int argc, char** argv) {
         own = bs[index].transport_stream_id == (0x4000 | (15 << 4)) ? index : own;
     }
     written = written && ss::put(dir, "BS15_0.ts", ss::satellite(4, "BS", bs, own));
-    // The CS networks: 6 on CS2, CS8 and CS10; 7 on the other even transponders.
-    for (const int network_id : {6, 7}) {
-        std::vector<ss::satellite_stream> cs;
-        for (int transponder = 2; transponder <= 24; transponder += 2) {
-            const bool of_6 = transponder == 2 || transponder == 8 || transponder == 10;
-            if (of_6 == (network_id == 6)) {
-                cs.push_back({ss::cs_transport_stream_id(network_id, transponder),
-                              {service_id, service_id + 1, service_id + 2}});
-                service_id += 10;
-            }
-        }
-        written = written && ss::put(dir, network_id == 6 ? "CS2.ts" : "CS4.ts",
-                                     ss::satellite(network_id, "CS", cs, 0));
+    // The CS networks: 6 on CS2, CS8 and CS10; 7 on the other even transponders; each announces
+    // the other in a NIT other, as both do on the air.
+    std::vector<ss::satellite_stream> cs[2];
+    for (int transponder = 2; transponder <= 24; transponder += 2) {
+        const bool of_6 = transponder == 2 || transponder == 8 || transponder == 10;
+        const int network_id = of_6 ? 6 : 7;
+        cs[of_6 ? 0 : 1].push_back({ss::cs_transport_stream_id(network_id, transponder),
+                                    {service_id, service_id + 1, service_id + 2}});
+        service_id += 10;
     }
+    written = written && ss::put(dir, "CS2.ts", ss::satellite(6, "CS", cs[0], 0, {}, {{7, cs[1]}}));
+    written = written && ss::put(dir, "CS4.ts", ss::satellite(7, "CS", cs[1], 0, {}, {{6, cs[0]}}));
     if (!written) {
         std::fprintf(stderr, "satsi_scan_broadcast: %s: cannot write\n", dir.c_str());
         return 1;

@@ -506,8 +506,9 @@ TEST(scan, a_tuner_that_exits_leaving_a_helper_on_the_stream_ends_its_channel_th
 
 TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
     broadcast b;
-    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5));
-    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0)); // the same NIT, relayed
+    // The same NIT, relayed on 28, whose delivery descriptor names both frequencies.
+    b.put("27.ts", ss::terrestrial(27, network_a, "Station A", 2, 5, {28}));
+    b.put("28.ts", ss::terrestrial(27, network_a, "Station A", 2, 0, {28}));
     b.put("30.ts", ss::terrestrial(30, network_a, "Station A", 2, 9));
     const sb::run_output run = run_scan({b.tuner(), "--terrestrial=27-30", "-f", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -523,6 +524,40 @@ TEST(scan, a_relayed_network_keeps_the_channel_with_fewer_transport_errors) {
     EXPECT_GT(relay["also_received_on"][0]["transport_errors"].get<int>(), 0);
     EXPECT_EQ(relay["also_received_on"][1]["channel_id"], "30");
     expect_no_tuner_left(b);
+}
+
+TEST(scan, a_stream_from_a_channel_its_descriptor_does_not_name_is_told_and_listed_where_named) {
+    struct case_t {
+        std::vector<std::string> files; // each serving the station of channel 27
+        std::string listed;
+        std::string message;
+        int status;
+    };
+    const case_t cases[] = {
+        // A tuner that tunes 27 when asked for 25: the stream is listed on 27 alone.
+        {{"25.ts", "27.ts"}, "27", "satsi-scan: the tuner delivered 27 when asked for 25\n", 0},
+        // Found only on 25, which the descriptor does not name: a relay station left out of it,
+        // or a tuner tuned elsewhere; kept, told, and the scan is not complete.
+        {{"25.ts"},
+         "25",
+         "satsi-scan: channel 25: network 32736 is kept where it was received, though its "
+         "delivery descriptor names channel 27\n",
+         2},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.listed);
+        broadcast b;
+        for (const std::string& file : c.files) {
+            b.put(file, ss::terrestrial(27, network_a, "Station A", 2));
+        }
+        const sb::run_output run = run_scan({b.tuner(), "--terrestrial=25-27", "-f", "json", "-q"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        const json listing = json::parse(run.out);
+        EXPECT_EQ(channels_by_network(listing)[network_a], std::vector<std::string>{c.listed});
+        EXPECT_TRUE(listing["relays"].empty());
+        expect_no_tuner_left(b);
+    }
 }
 
 TEST(scan, writes_every_format_into_the_output_directory_and_nothing_when_nothing_is_found) {

@@ -78,6 +78,8 @@ struct fake_runner final : scan_runner {
     bool stopping(const scan_job& job) override {
         return by_tuner.at(job.tuner).cut != scan_cut::none;
     }
+    // Its streams carry no tables the scheduler could end them for.
+    bool own_tables_only(const scan_job&) override { return false; }
     void kill(scan_job&) override {}
     bool end_left_behind(scan_job&) override { return false; }
 };

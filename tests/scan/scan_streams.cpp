@@ -30,6 +30,16 @@ std::vector<sb::sdt_service> services_named(const std::string& name,
     return services;
 }
 
+// The centre frequency, in units of 10 kHz, of the transponder that carries the stream: BS-1 at
+// 11.72748 GHz every 38.36 MHz, 110 degrees CS ND-2 at 12.291 GHz every 40 MHz.
+uint32_t satellite_frequency(int network_id, int transport_stream_id) {
+    const int transponder = transport_stream_id >> 4 & 0x1F;
+    if (network_id == 4) {
+        return static_cast<uint32_t>(1172748 + (transponder - 1) / 2 * 3836);
+    }
+    return static_cast<uint32_t>(1229100 + (transponder - 2) / 2 * 4000);
+}
+
 sb::section_fields header(int table_id, int table_id_extension) {
     sb::section_fields fields;
     fields.table_id = table_id;
@@ -47,6 +57,24 @@ void pad(sb::stream& out, int packets, int errors) {
     }
 }
 
+// The NIT transport stream loop of a satellite network's streams.
+std::vector<sb::nit_entry> satellite_entries(int network_id,
+                                             const std::vector<satellite_stream>& streams) {
+    std::vector<sb::nit_entry> entries;
+    for (const satellite_stream& stream : streams) {
+        std::vector<sb::service_list_entry> list;
+        for (const int service_id : stream.service_ids) {
+            list.push_back({service_id, 0x01});
+        }
+        sb::bytes descriptors = sb::service_list_descriptor(list);
+        const sb::bytes delivery = sb::satellite_delivery_descriptor(
+            {.frequency = satellite_frequency(network_id, stream.transport_stream_id)});
+        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
+        entries.push_back({stream.transport_stream_id, network_id, descriptors});
+    }
+    return entries;
+}
+
 } // namespace
 
 std::vector<int> terrestrial_service_ids(int network_id, int services) {
@@ -58,17 +86,20 @@ std::vector<int> terrestrial_service_ids(int network_id, int services) {
 }
 
 sb::bytes terrestrial(int channel, int network_id, const std::string& name, int services,
-                      int errors) {
+                      int errors, const std::vector<int>& relays) {
     const std::vector<int> service_ids = terrestrial_service_ids(network_id, services);
     std::vector<sb::service_list_entry> list;
     for (const int service_id : service_ids) {
         list.push_back({service_id, 0x01});
     }
-    sb::bytes descriptors = sb::terrestrial_delivery_system_descriptor(
-        {.area_code = 0x123,
-         .guard_interval = 2,
-         .transmission_mode = 2,
-         .frequency = {sb::uhf_channel_frequency(channel)}});
+    std::vector<int> frequencies = {sb::uhf_channel_frequency(channel)};
+    for (const int relay : relays) {
+        frequencies.push_back(sb::uhf_channel_frequency(relay));
+    }
+    sb::bytes descriptors = sb::terrestrial_delivery_system_descriptor({.area_code = 0x123,
+                                                                        .guard_interval = 2,
+                                                                        .transmission_mode = 2,
+                                                                        .frequency = frequencies});
     const sb::bytes service_list = sb::service_list_descriptor(list);
     descriptors.insert(descriptors.end(), service_list.begin(), service_list.end());
     const std::vector<sb::nit_entry> entries = {{network_id, network_id, descriptors}};
@@ -86,21 +117,18 @@ sb::bytes terrestrial(int channel, int network_id, const std::string& name, int 
 
 sb::bytes satellite(int network_id, const std::string& name,
                     const std::vector<satellite_stream>& streams, size_t own,
-                    const std::vector<int>& without_sdt) {
-    std::vector<sb::nit_entry> entries;
-    for (const satellite_stream& stream : streams) {
-        std::vector<sb::service_list_entry> list;
-        for (const int service_id : stream.service_ids) {
-            list.push_back({service_id, 0x01});
-        }
-        sb::bytes descriptors = sb::service_list_descriptor(list);
-        const sb::bytes delivery = sb::satellite_delivery_descriptor({});
-        descriptors.insert(descriptors.end(), delivery.begin(), delivery.end());
-        entries.push_back({stream.transport_stream_id, network_id, descriptors});
-    }
+                    const std::vector<int>& without_sdt,
+                    const std::vector<announced_network>& announced) {
     sb::stream out;
-    out.add_section(0x10, sb::nit_section(network_id, entries, header(0x40, network_id),
+    out.add_section(0x10, sb::nit_section(network_id, satellite_entries(network_id, streams),
+                                          header(0x40, network_id),
                                           sb::network_name_descriptor(ascii(name))));
+    for (const announced_network& other : announced) {
+        out.add_section(0x10, sb::nit_section(other.network_id,
+                                              satellite_entries(other.network_id, other.streams),
+                                              header(0x41, other.network_id),
+                                              sb::network_name_descriptor(ascii(name))));
+    }
     for (size_t index = 0; index < streams.size(); ++index) {
         const satellite_stream& stream = streams[index];
         const bool left_out = std::find(without_sdt.begin(), without_sdt.end(),
