@@ -38,6 +38,10 @@ bool scan_channel_in_plan(const std::string& channel_id, scan_tuner_type type);
 // frequency (units of 10 kHz, as the satellite delivery system descriptor gives it); -1 for none.
 int32_t satellite_transponder(scan_tuner_type type, int32_t frequency);
 
+// The centre frequency of BS or CS transponder number transponder (odd for BS, even for CS) in
+// units of 10 kHz, as the satellite delivery system descriptor gives it.
+int32_t satellite_transponder_centre(scan_tuner_type type, int32_t transponder);
+
 // The satellite networks: BS (network 4) and the two 110 degrees CS networks (6 and 7).
 std::vector<satellite_network_plan> satellite_network_plans();
 
