@@ -101,8 +101,9 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
     for (const found_tuner& tuner : found.tuners) {
         const bool receives = tuner.receives[0] || tuner.receives[1] || tuner.receives[2];
         if (tuner.state == device_state::free && !tuner.tuner.arguments.empty() && receives) {
+            // The recorder too: it decides how the channel ids of every listing are spelt.
             names += (names.empty() ? "" : ", ") + quoted_name(tuner.device) + " (" +
-                     tuner_types_words(tuner.receives) + ")";
+                     tuner_types_words(tuner.receives) + " by " + tuner.recorder + ")";
             continue;
         }
         const std::string why = tuner.state != device_state::free ? device_state_words(tuner)

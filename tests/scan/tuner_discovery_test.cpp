@@ -280,7 +280,8 @@ TEST(tuner_discovery, a_scan_without_tuner_uses_and_names_the_free_tuners_it_fin
         SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q", "-d", out});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_NE(scan.err.find("no --tuner given: scanning with 2 tuners found in " + dev + ": " +
-                            dev + "/px4video0 (BS,CS), " + dev + "/px4video2 (GR)"),
+                            dev + "/px4video0 (BS,CS by recpt1), " + dev +
+                            "/px4video2 (GR by recpt1)"),
               std::string::npos)
         << scan.err;
     const YAML::Node tuners = YAML::LoadFile(out + "/tuners.yml");
