@@ -258,31 +258,19 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
     taken.push_back(&cli_version_option);
     cli_parser parser;
     cli_parser_init(parser, argc, argv, taken);
-    while (cli_parser_next(parser)) {
-        if (parser.found == &cli_help_option) {
-            print_help(out);
-            return result;
-        }
-        if (parser.found == &cli_version_option) {
-            std::fprintf(out, "%s %s\n", scan_program_name, SATSI_VERSION);
-            return result;
-        }
-        // A channel style given picks the recorder of the tuners found.
-        if (std::string_view(parser.found->name) == "channel-style") {
-            options.style_given = true;
-        }
-        std::string error;
-        if (!cli_rows_apply(tuners, parser, options, error) &&
-            !cli_rows_apply(list_option_rows(), parser, options, error)) {
-            cli_rows_apply(outputs, parser, options, error);
-        }
-        if (!error.empty()) {
-            result.status = usage_error(err, error);
-            return result;
-        }
-    }
-    if (!parser.error.empty()) {
-        result.status = usage_error(err, parser.error);
+    const std::optional<int> ended = cli_parser_read(
+        parser, scan_program_name, SATSI_VERSION, print_help, out, err, [&](std::string& error) {
+            // A channel style given picks the recorder of the tuners found.
+            if (std::string_view(parser.found->name) == "channel-style") {
+                options.style_given = true;
+            }
+            if (!cli_rows_apply(tuners, parser, options, error) &&
+                !cli_rows_apply(list_option_rows(), parser, options, error)) {
+                cli_rows_apply(outputs, parser, options, error);
+            }
+        });
+    if (ended) {
+        result.status = *ended;
         return result;
     }
     if (optind < argc) {
