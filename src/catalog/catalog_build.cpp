@@ -266,20 +266,26 @@ void account_for_missing(const catalog_gatherer& gatherer, catalog& built) {
         }
         nit_actual = nit_actual || network.nit.table_id == network_information_table_id;
         for (const int32_t number : catalog_sub_table_missing(network.nit)) {
-            missing.nit_sections.push_back({network.nit.table_id, network.network_id, -1, number});
+            missing.nit_sections.push_back({.table_id = network.nit.table_id,
+                                            .original_network_id = -1,
+                                            .table_id_extension = network.network_id,
+                                            .section_number = number});
         }
         for (const catalog_transport_stream& stream : network.transport_streams) {
             if (!stream.in_nit) {
                 continue;
             }
             if (stream.sdt.table_id < 0) {
-                missing.sdts.push_back(
-                    {network.network_id, stream.transport_stream_id, stream.original_network_id});
+                missing.sdts.push_back({.network_id = network.network_id,
+                                        .original_network_id = stream.original_network_id,
+                                        .transport_stream_id = stream.transport_stream_id});
                 continue;
             }
             for (const int32_t number : catalog_sub_table_missing(stream.sdt)) {
-                missing.sdt_sections.push_back({stream.sdt.table_id, stream.transport_stream_id,
-                                                stream.original_network_id, number});
+                missing.sdt_sections.push_back({.table_id = stream.sdt.table_id,
+                                                .original_network_id = stream.original_network_id,
+                                                .table_id_extension = stream.transport_stream_id,
+                                                .section_number = number});
             }
         }
     }

@@ -7,16 +7,16 @@
 // A section of a sub-table of which another section was taken.
 struct catalog_missing_section {
     int32_t table_id;
-    int32_t table_id_extension;  // network_id of a NIT, transport_stream_id of an SDT
     int32_t original_network_id; // of an SDT; -1 for a NIT
+    int32_t table_id_extension;  // network_id of a NIT, transport_stream_id of an SDT
     int32_t section_number;
 };
 
 // A transport stream listed by a NIT of which no SDT section was taken.
 struct catalog_missing_sdt {
-    int32_t network_id;
-    int32_t transport_stream_id;
+    int32_t network_id; // of the NIT that lists it
     int32_t original_network_id;
+    int32_t transport_stream_id;
 };
 
 struct catalog_missing {

@@ -17,8 +17,8 @@
 #include "si/terrestrial_delivery_system.h"
 
 struct catalog_transport_stream {
-    int32_t transport_stream_id;
     int32_t original_network_id;
+    int32_t transport_stream_id;
     bool in_nit = false; // listed in the transport stream loop of a NIT
     network_kind kind = network_kind::unknown;
     // The first descriptor of each kind in the NIT entry.

@@ -6,10 +6,7 @@
 
 namespace {
 
-// Channel 13's centre, 473 + 1/7 MHz, and the 6 MHz raster, in units of 1/7 MHz.
-constexpr int32_t uhf_first_channel = 13;
-constexpr int32_t uhf_last_channel = 62;
-constexpr int32_t uhf_first_centre = 473 * 7 + 1;
+// The 6 MHz raster of the UHF channels, in units of 1/7 MHz.
 constexpr int32_t uhf_spacing = 6 * 7;
 
 } // namespace
@@ -52,7 +49,7 @@ std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id,
 
 int32_t uhf_channel(int32_t frequency) {
     // Half a raster step either side of a centre belongs to that channel.
-    const int32_t offset = frequency - uhf_first_centre + uhf_spacing / 2;
+    const int32_t offset = frequency - uhf_channel_centre(uhf_first_channel) + uhf_spacing / 2;
     if (offset < 0) {
         return -1;
     }

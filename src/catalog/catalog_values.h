@@ -36,6 +36,17 @@ network_kind network_kind_of(int32_t network_id, delivery_presence delivery);
 std::string satellite_channel_id(network_kind kind, int32_t transport_stream_id,
                                  int32_t relative_ts_number);
 
+// The UHF physical channels of Japanese terrestrial broadcasting.
+inline constexpr int32_t uhf_first_channel = 13;
+inline constexpr int32_t uhf_last_channel = 62;
+
+// The centre frequency of UHF physical channel `channel` in units of 1/7 MHz, as the terrestrial
+// delivery descriptor gives it: channel 13 spans 470 to 476 MHz, each next one 6 MHz higher, and
+// a centre lies 3 MHz + 1/7 MHz above the lower edge (ARIB STD-B31).
+constexpr int32_t uhf_channel_centre(int32_t channel) {
+    return (473 + 6 * (channel - uhf_first_channel)) * 7 + 1;
+}
+
 // The UHF physical channel 13 to 62 whose centre frequency lies nearest frequency (units of 1/7
 // MHz, as the terrestrial delivery descriptor gives it); -1 when none lies within 3 MHz.
 int32_t uhf_channel(int32_t frequency);

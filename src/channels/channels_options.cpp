@@ -114,27 +114,16 @@ channels_command_line channels_options_parse(int argc, char** argv, FILE* out, F
     taken.push_back(&cli_version_option);
     cli_parser parser;
     cli_parser_init(parser, argc, argv, taken);
-    while (cli_parser_next(parser)) {
-        if (parser.found == &cli_help_option) {
-            channels_options_print_help(out);
-            return result;
-        }
-        if (parser.found == &cli_version_option) {
-            std::fprintf(out, "%s %s\n", channels_program_name, SATSI_VERSION);
-            return result;
-        }
-        std::string error;
-        if (!cli_rows_apply(list_option_rows(), parser, options, error)) {
-            cli_rows_apply(std::span<const cli_row<channels_options>>(own_rows), parser, options,
-                           error);
-        }
-        if (!error.empty()) {
-            result.status = usage_error(err, error);
-            return result;
-        }
-    }
-    if (!parser.error.empty()) {
-        result.status = usage_error(err, parser.error);
+    const std::optional<int> ended =
+        cli_parser_read(parser, channels_program_name, SATSI_VERSION, channels_options_print_help,
+                        out, err, [&](std::string& error) {
+                            if (!cli_rows_apply(list_option_rows(), parser, options, error)) {
+                                cli_rows_apply(std::span<const cli_row<channels_options>>(own_rows),
+                                               parser, options, error);
+                            }
+                        });
+    if (ended) {
+        result.status = *ended;
         return result;
     }
     // --progress and --no-progress win over what --quiet implies, wherever they stand.

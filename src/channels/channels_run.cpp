@@ -121,28 +121,6 @@ int report_source_error(FILE* err, const packet_source& source) {
 // The buffer of the listing's stream, given so that opening it allocates nothing large.
 char listing_buffer[size_t{1} << 16];
 
-// Runs the command once its options are read: the listing is written to standard output as it
-// is made, through a stream whose failed write is kept, so that its errno is the one told.
-int channels_main_run(const channels_options& options) {
-    output_stream sink{STDOUT_FILENO, 0};
-    FILE* out = output_stream_open(sink, listing_buffer, output_buffering::whole_buffer);
-    if (out == nullptr) {
-        channels_message_put(stderr, message_out_of_memory);
-        return channels_status_error;
-    }
-    int status = channels_run(options, out, stderr);
-    std::fclose(out);
-    if (sink.error != 0) {
-        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
-        // status tells it, no message does.
-        if (sink.error != EPIPE) {
-            channels_message_put(stderr, message_output_error, std::strerror(sink.error));
-        }
-        status = channels_status_error;
-    }
-    return status;
-}
-
 } // namespace
 
 catalog_options channels_gatherer_options(const list_options& options) {
@@ -234,18 +212,26 @@ int channels_run(const channels_options& options, FILE* out, FILE* err) {
 }
 
 int channels_main(int argc, char** argv) {
-    const channels_command_line line = channels_options_parse(argc, argv, stdout, stderr);
-    if (line.run) {
-        return channels_main_run(line.options);
-    }
-    // The help or version text that could not be written is an error like a listing's.
-    if (line.status == 0 && std::fflush(stdout) != 0) {
-        if (errno != EPIPE) {
-            channels_message_put(stderr, message_output_error, std::strerror(errno));
-        }
+    // The listing, the help and the version are written to standard output as they are made,
+    // through a stream whose failed write is kept, so that its errno is the one told.
+    output_stream sink{STDOUT_FILENO, 0};
+    FILE* out = output_stream_open(sink, listing_buffer, output_buffering::whole_buffer);
+    if (out == nullptr) {
+        channels_message_put(stderr, message_out_of_memory);
         return channels_status_error;
     }
-    return line.status;
+    const channels_command_line line = channels_options_parse(argc, argv, out, stderr);
+    int status = line.run ? channels_run(line.options, out, stderr) : line.status;
+    std::fclose(out);
+    if (sink.error != 0) {
+        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody: the
+        // status tells it, no message does.
+        if (sink.error != EPIPE) {
+            channels_message_put(stderr, message_output_error, std::strerror(sink.error));
+        }
+        status = channels_status_error;
+    }
+    return status;
 }
 
 void channels_out_of_memory() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channels/tuner_channels.h"
+#include "si/si_values.h"
 
 namespace {
 
@@ -51,10 +52,9 @@ bool put_entry(FILE* out, bool first, const std::string& name, const catalog_tra
     if (ts.kind == network_kind::terrestrial && ts.terrestrial_delivery_system_descriptor &&
         !ts.terrestrial_delivery_system_descriptor->frequencies.empty()) {
         const auto& terrestrial = *ts.terrestrial_delivery_system_descriptor;
-        // Units of 1/7 MHz in Hz, rounded to the nearest.
-        const long long hz = (static_cast<long long>(terrestrial.frequencies[0]) * 1000000 + 3) / 7;
         std::fprintf(out, "%s[%s]\n\tDELIVERY_SYSTEM = ISDBT\n\tFREQUENCY = %lld\n", gap,
-                     name.c_str(), hz);
+                     name.c_str(),
+                     static_cast<long long>(terrestrial_frequency_hz(terrestrial.frequencies[0])));
         std::fputs("\tBANDWIDTH_HZ = 6000000\n", out);
         put_name(out, "GUARD_INTERVAL", name_of(guard_intervals, terrestrial.guard_interval));
         put_name(out, "TRANSMISSION_MODE",
@@ -63,11 +63,11 @@ bool put_entry(FILE* out, bool first, const std::string& name, const catalog_tra
     }
     if (ts.kind == network_kind::cable && ts.cable_delivery_system_descriptor) {
         const auto& cable = *ts.cable_delivery_system_descriptor;
-        // Units of 100 Hz and of 100 symbols a second.
+        // The symbol rate in units of 100 symbols a second.
         std::fprintf(out,
                      "%s[%s]\n\tDELIVERY_SYSTEM = ISDBC\n\tFREQUENCY = %lld\n"
                      "\tSYMBOL_RATE = %lld\n",
-                     gap, name.c_str(), static_cast<long long>(cable.frequency) * 100,
+                     gap, name.c_str(), static_cast<long long>(cable_frequency_hz(cable.frequency)),
                      static_cast<long long>(cable.symbol_rate) * 100);
         put_name(out, "MODULATION", name_of(cable_modulations, cable.modulation));
         return true;

@@ -13,7 +13,10 @@ namespace {
 std::string flow_list(const std::vector<int32_t>& ids) {
     std::string out = "[";
     for (size_t index = 0; index < ids.size(); ++index) {
-        out += (index > 0 ? ", " : "") + std::to_string(ids[index]);
+        if (index > 0) {
+            out += ", ";
+        }
+        out += std::to_string(ids[index]);
     }
     return out + "]";
 }
@@ -22,7 +25,7 @@ std::string flow_list(const std::vector<int32_t>& ids) {
 // it, so that a tuner passing them reaches the stream even after the broadcasters renumber the
 // slots of a transponder; other kinds carry one stream per channel and need none.
 std::string extra_args(const tuner_channel& channel) {
-    if (std::string_view(channel.type) != "BS") {
+    if (std::string_view(channel.type) != tuner_type(network_kind::bs)) {
         return "";
     }
     return "    extra-args: \"--tsid " + std::to_string(channel.transport_stream_id) + "\"\n";

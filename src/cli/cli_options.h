@@ -118,13 +118,41 @@ void cli_options_append(std::vector<const cli_option*>& out,
 // its own when the names reach that far).
 void cli_option_print_help(FILE* out, const cli_option& option);
 
+// Writes "PROGRAM: ", the message, and the line that points to --help to err; returns 1, the
+// status of a usage error.
+int cli_usage_error(FILE* err, const char* program, const std::string& message);
+
+// Reads the options of parser to the last: --help is print_help's to out, --version the program
+// and its version on out, any other option goes to apply(error), which sets error when it refuses
+// the value. The status the command exits with when reading ends it (0 after --help or --version,
+// a usage error's), or none when the run goes on with the operands from argv[optind].
+template <typename Apply>
+std::optional<int> cli_parser_read(cli_parser& parser, const char* program, const char* version,
+                                   void (*print_help)(FILE*), FILE* out, FILE* err, Apply apply) {
+    while (cli_parser_next(parser)) {
+        if (parser.found == &cli_help_option) {
+            print_help(out);
+            return 0;
+        }
+        if (parser.found == &cli_version_option) {
+            std::fprintf(out, "%s %s\n", program, version);
+            return 0;
+        }
+        std::string error;
+        apply(error);
+        if (!error.empty()) {
+            return cli_usage_error(err, program, error);
+        }
+    }
+    if (!parser.error.empty()) {
+        return cli_usage_error(err, program, parser.error);
+    }
+    return std::nullopt;
+}
+
 // The option text's seconds (decimal, a fraction allowed) in milliseconds, rounded up, or none
 // when it is not a number above 0 and below a year.
 std::optional<int64_t> timeout_parse(const char* text);
 
 // What timeout_parse takes, for the message when it refuses a value.
 inline constexpr char cli_seconds_expected[] = "seconds above 0 and below 31536000, a year";
-
-// Writes "PROGRAM: ", the message, and the line that points to --help to err; returns 1, the
-// status of a usage error.
-int cli_usage_error(FILE* err, const char* program, const std::string& message);

@@ -182,7 +182,9 @@ int32_t size_before_packed_section(packet_span bytes, int32_t start) {
         return 0;
     }
     const byte_view header{std::span<const uint8_t>(bytes).subspan(static_cast<size_t>(start))};
-    const int32_t size = static_cast<int32_t>(byte_view_u12(header, 1)) + 3;
+    byte_cursor fields = byte_cursor_at(header, 1);
+    byte_cursor_bits(fields, 4); // section_syntax_indicator, '0' and reserved
+    const int32_t size = static_cast<int32_t>(byte_cursor_bits(fields, 12)) + 3;
     return section_begins_at(bytes, start + size) ? size : 0;
 }
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "catalog/catalog_values.h"
 #include "scan/scan_plan.h"
+#include "si/si_values.h"
 
 namespace {
 
@@ -23,24 +25,22 @@ std::string property(const char* key, int64_t value) {
 
 std::string dvbv5_plan_file(channel_style style) {
     std::string out;
-    // UHF channel n spans 470 + 6 (n - 13) MHz upwards; its centre, 3 MHz above, is raised by
-    // 1/7 MHz (ARIB STD-B31), in Hz rounded to the nearest as the delivery descriptor's units of
-    // 1/7 MHz give it.
-    for (int64_t channel = 13; channel <= 62; ++channel) {
-        const int64_t sevenths = (473 + 6 * (channel - 13)) * 7 + 1;
+    // Each UHF channel at its centre, in Hz as a delivery descriptor naming it converts.
+    for (int32_t channel = uhf_first_channel; channel <= uhf_last_channel; ++channel) {
         put_entry(out, scan_channel_id_styled(std::to_string(channel), scan_tuner_type::GR, style),
                   "\tDELIVERY_SYSTEM = ISDBT\n" +
-                      property("FREQUENCY", (sevenths * 1000000 + 3) / 7) +
+                      property("FREQUENCY", terrestrial_frequency_hz(uhf_channel_centre(channel))) +
                       "\tBANDWIDTH_HZ = 6000000\n");
     }
     // The satellite frequencies in kHz, which libdvbv5 turns into the intermediate frequency of
     // the 110BS converter. That converter switches nothing by polarisation, so none is written.
-    // BS transponder n (odd, 1 to 23) is at 11727.48 MHz + 19.18 MHz (n - 1) (ARIB STD-B20); its
-    // slots go as the stream id, which drivers that take a stream id below 8 as the relative
-    // number of the stream on the transponder tune by.
-    for (int transponder = 1; transponder <= 23; transponder += 2) {
-        const int64_t khz = 11727480 + 19180 * (transponder - 1);
-        for (int slot = 0; slot < 8; ++slot) {
+    // A BS transponder's slots go as the stream id, which drivers that take a stream id below 8
+    // as the relative number of the stream on the transponder tune by.
+    for (int32_t transponder = bs_first_transponder; transponder <= bs_last_transponder;
+         transponder += 2) {
+        const int64_t khz =
+            satellite_frequency_khz(satellite_transponder_centre(scan_tuner_type::BS, transponder));
+        for (int32_t slot = 0; slot < bs_slots; ++slot) {
             char id[16];
             std::snprintf(id, sizeof id, "BS%02d_%d", transponder, slot);
             put_entry(out, id,
@@ -48,10 +48,11 @@ std::string dvbv5_plan_file(channel_style style) {
                           property("STREAM_ID", slot));
         }
     }
-    // 110 degrees CS transponder n (even, 2 to 24) is at 12291 MHz + 20 MHz (n - 2); each carries
-    // one stream, so none is named.
-    for (int transponder = 2; transponder <= 24; transponder += 2) {
-        const int64_t khz = 12291000 + 20000 * (transponder - 2);
+    // A 110 degrees CS transponder carries one stream, so none is named.
+    for (int32_t transponder = cs_first_transponder; transponder <= cs_last_transponder;
+         transponder += 2) {
+        const int64_t khz =
+            satellite_frequency_khz(satellite_transponder_centre(scan_tuner_type::CS, transponder));
         put_entry(
             out,
             scan_channel_id_styled("CS" + std::to_string(transponder), scan_tuner_type::CS, style),

@@ -8,6 +8,7 @@
 
 #include "cli/quoted_name.h"
 #include "scan/scan_messages.h"
+#include "scan/scan_plan.h"
 #include "scan/tuners_files.h"
 
 namespace {
@@ -221,15 +222,14 @@ bool tuner_types_parse(const std::string& text, bool (&receives)[3]) {
     while (true) {
         const size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
-        if (item == "GR") {
-            types[static_cast<int>(scan_tuner_type::GR)] = true;
-        } else if (item == "BS") {
-            types[static_cast<int>(scan_tuner_type::BS)] = true;
-        } else if (item == "CS") {
-            types[static_cast<int>(scan_tuner_type::CS)] = true;
-        } else {
+        int type = 0;
+        while (type < 3 && item != scan_tuner_type_name(static_cast<scan_tuner_type>(type))) {
+            ++type;
+        }
+        if (type == 3) {
             return false;
         }
+        types[type] = true;
         if (comma == std::string_view::npos) {
             break;
         }
@@ -258,31 +258,19 @@ scan_command_line scan_options_parse(int argc, char** argv, FILE* out, FILE* err
     taken.push_back(&cli_version_option);
     cli_parser parser;
     cli_parser_init(parser, argc, argv, taken);
-    while (cli_parser_next(parser)) {
-        if (parser.found == &cli_help_option) {
-            print_help(out);
-            return result;
-        }
-        if (parser.found == &cli_version_option) {
-            std::fprintf(out, "%s %s\n", scan_program_name, SATSI_VERSION);
-            return result;
-        }
-        // A channel style given picks the recorder of the tuners found.
-        if (std::string_view(parser.found->name) == "channel-style") {
-            options.style_given = true;
-        }
-        std::string error;
-        if (!cli_rows_apply(tuners, parser, options, error) &&
-            !cli_rows_apply(list_option_rows(), parser, options, error)) {
-            cli_rows_apply(outputs, parser, options, error);
-        }
-        if (!error.empty()) {
-            result.status = usage_error(err, error);
-            return result;
-        }
-    }
-    if (!parser.error.empty()) {
-        result.status = usage_error(err, parser.error);
+    const std::optional<int> ended = cli_parser_read(
+        parser, scan_program_name, SATSI_VERSION, print_help, out, err, [&](std::string& error) {
+            // A channel style given picks the recorder of the tuners found.
+            if (std::string_view(parser.found->name) == "channel-style") {
+                options.style_given = true;
+            }
+            if (!cli_rows_apply(tuners, parser, options, error) &&
+                !cli_rows_apply(list_option_rows(), parser, options, error)) {
+                cli_rows_apply(outputs, parser, options, error);
+            }
+        });
+    if (ended) {
+        result.status = *ended;
         return result;
     }
     if (optind < argc) {

@@ -84,6 +84,12 @@ bool scan_channel_in_plan(const std::string& channel_id, scan_tuner_type type) {
     return false;
 }
 
+int32_t satellite_transponder_centre(scan_tuner_type type, int32_t transponder) {
+    return type == scan_tuner_type::BS
+               ? bs_first_centre + bs_spacing * ((transponder - bs_first_transponder) / 2)
+               : cs_first_centre + cs_spacing * ((transponder - cs_first_transponder) / 2);
+}
+
 int32_t satellite_transponder(scan_tuner_type type, int32_t frequency) {
     const bool bs = type == scan_tuner_type::BS;
     if (!bs && type != scan_tuner_type::CS) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_values.h"
+#include "catalog/network_kind.h"
 #include "scan/scan_options.h"
 
 // One satellite network and the channels that may carry it, the likeliest first.
@@ -20,14 +22,13 @@ struct satellite_network_plan {
 };
 
 // The transponders of the band plans: BS 1 to 23 odd, each with relative TS numbers 0 to 7 (the
-// most a tuner selects in the TMCC), and the 110 degrees CS transponders 2 to 24 even.
+// most a tuner selects in the TMCC), and the 110 degrees CS transponders 2 to 24 even; the UHF
+// channels are the catalogue's (uhf_first_channel to uhf_last_channel).
 inline constexpr int32_t bs_first_transponder = 1;
 inline constexpr int32_t bs_last_transponder = 23;
 inline constexpr int32_t bs_slots = 8;
 inline constexpr int32_t cs_first_transponder = 2;
 inline constexpr int32_t cs_last_transponder = 24;
-inline constexpr int32_t uhf_first_channel = 13;
-inline constexpr int32_t uhf_last_channel = 62;
 
 // True when channel_id ("BS15_0", "CS2", "27" as satsi-channels writes them) lies in the band
 // plan of type: a channel a tuner of that type can be asked for.
@@ -36,6 +37,10 @@ bool scan_channel_in_plan(const std::string& channel_id, scan_tuner_type type);
 // The BS or CS transponder whose centre frequency lies within half a transponder spacing of
 // frequency (units of 10 kHz, as the satellite delivery system descriptor gives it); -1 for none.
 int32_t satellite_transponder(scan_tuner_type type, int32_t frequency);
+
+// The centre frequency of BS or CS transponder number transponder (odd for BS, even for CS) in
+// units of 10 kHz, as the satellite delivery system descriptor gives it.
+int32_t satellite_transponder_centre(scan_tuner_type type, int32_t transponder);
 
 // The satellite networks: BS (network 4) and the two 110 degrees CS networks (6 and 7).
 std::vector<satellite_network_plan> satellite_network_plans();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "output/output_stream.h"
+#include "scan/scan_messages.h"
 #include "scan/scan_output.h"
 #include "scan/scan_process_runner.h"
 #include "scan/scan_report.h"
@@ -18,8 +20,6 @@
 #include "scan/tuner_setup.h"
 
 namespace {
-
-constexpr const char* program_name = "satsi-scan";
 
 // Puts the terrestrial networks in the order of their channels, as a tuner scans them, in the
 // places they held among the others: the catalogue orders networks by their ids, which stations
@@ -133,22 +133,46 @@ int scan_run(const scan_options& options, FILE* out, FILE* err) {
     return scan_output_finish(options, listed, relays, status, out, err);
 }
 
-int scan_main(int argc, char** argv) {
-    scan_command_line line = scan_options_parse(argc, argv, stdout, stderr);
+namespace {
+
+// Runs the command over out, standard output's stream: its options, the tuners and the scan.
+int scan_main_run(int argc, char** argv, FILE* out) {
+    scan_command_line line = scan_options_parse(argc, argv, out, stderr);
     if (!line.run) {
         return line.status;
     }
-    const tuner_setup setup = tuner_setup_prepare(line.options, stdout, stderr);
+    const tuner_setup setup = tuner_setup_prepare(line.options, out, stderr);
     if (!setup.run) {
         return setup.status;
     }
-    const int status = scan_run(line.options, stdout, stderr);
+    const int status = scan_run(line.options, out, stderr);
     tuner_setup_finish(setup);
-    if (std::fflush(stdout) != 0) {
-        if (errno != EPIPE) {
-            std::fprintf(stderr, "%s: standard output: %s\n", program_name, std::strerror(errno));
-        }
+    return status;
+}
+
+// The buffer of standard output's stream, given so that opening it allocates nothing large.
+char output_buffer[size_t{1} << 16];
+
+} // namespace
+
+int scan_main(int argc, char** argv) {
+    // Standard output through the stream that stops at its first failed write and keeps its
+    // errno: plain stdio would write the rest of a listing behind a lost block and, flushed
+    // whole at the end, report nothing.
+    output_stream sink{STDOUT_FILENO, 0};
+    FILE* out = output_stream_open(sink, output_buffer, output_buffering::as_standard_output);
+    if (out == nullptr) {
+        scan_message_put(stderr, scan_message_output_error, std::strerror(ENOMEM));
         return scan_status_error;
+    }
+    int status = scan_main_run(argc, argv, out);
+    std::fclose(out);
+    if (sink.error != 0) {
+        // A reader that has gone (EPIPE, with SIGPIPE ignored) is no news to anybody.
+        if (sink.error != EPIPE) {
+            scan_message_put(stderr, scan_message_output_error, std::strerror(sink.error));
+        }
+        status = scan_status_error;
     }
     return status;
 }

@@ -18,10 +18,11 @@ void scan_table_watch_push(scan_table_watch& watch, const ts_packet& packet,
         } else if (buffer.table_id == service_description_table_id &&
                    watch.own_transport_stream_id < 0) {
             // original_network_id follows the section header of an SDT (ARIB STD-B10).
-            const byte_view section{section_buffer_section(buffer)};
-            if (byte_view_has(section, 8, 2)) {
+            byte_cursor fields = byte_cursor_at(byte_view{section_buffer_section(buffer)}, 8);
+            const uint32_t original_network_id = byte_cursor_bits(fields, 16);
+            if (!fields.error) {
                 watch.own_transport_stream_id = buffer.table_id_extension;
-                watch.own_original_network_id = static_cast<int32_t>(byte_view_u16(section, 8));
+                watch.own_original_network_id = static_cast<int32_t>(original_network_id);
             }
         }
         return true;

@@ -12,6 +12,7 @@
 #include "scan/dvbv5_plan.h"
 #include "scan/scan_messages.h"
 #include "scan/tuner_discovery.h"
+#include "scan/tuners_files.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
     for (const found_tuner& tuner : found.tuners) {
         const bool receives = tuner.receives[0] || tuner.receives[1] || tuner.receives[2];
         if (tuner.state == device_state::free && !tuner.tuner.arguments.empty() && receives) {
+            // The recorder too: it decides how the channel ids of every listing are spelt.
             names += (names.empty() ? "" : ", ") + quoted_name(tuner.device) + " (" +
-                     tuner_types_words(tuner.receives) + ")";
+                     tuner_types_words(tuner.receives) + " by " + tuner.recorder + ")";
             continue;
         }
         const std::string why = tuner.state != device_state::free ? device_state_words(tuner)
@@ -145,6 +147,19 @@ tuner_setup tuner_setup_prepare(scan_options& options, FILE* out, FILE* err) {
         const bool absolute =
             !options.output_dir.empty() && realpath(options.output_dir.c_str(), folder) != nullptr;
         tuner_setup_point_dvbv5(usable, path, setup.dvbv5_file, absolute ? folder : "");
+    }
+    // A found tuner's command names the device folder, and dvbv5-zap's the output folder: a
+    // tuners file that cannot carry it is refused before the scan, as a --tuner is, rather
+    // than left out of the folder beside the new channel lists.
+    if (!options.output_dir.empty()) {
+        if (const std::string why = tuners_files_check(usable); !why.empty()) {
+            scan_message_put(err, "%s", why.c_str());
+            tuner_setup_finish(setup);
+            setup.dvbv5_file.clear();
+            setup.run = false;
+            setup.status = 1;
+            return setup;
+        }
     }
     scan_message_put(err, scan_message_tuners_found, usable.size(), usable.size() == 1 ? "" : "s",
                      quoted_name(options.device_dir).c_str(), names.c_str());

@@ -198,8 +198,9 @@ std::vector<std::string> tuner_names(const std::vector<scan_tuner>& tuners) {
         if (name.empty()) {
             name = "tuner" + std::to_string(index + 1);
         }
-        // Both servers refuse two tuners of one name; the second of a device gets its place.
-        if (taken.contains(name)) {
+        // Both servers refuse two tuners of one name; the second of a device gets its place,
+        // and that again while another tuner has the name so made.
+        while (taken.contains(name)) {
             name += "-" + std::to_string(index + 1);
         }
         taken.insert(name);

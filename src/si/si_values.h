@@ -34,6 +34,16 @@ constexpr int64_t terrestrial_frequency_khz(int32_t frequency) {
     return (int64_t{frequency} * 1000 + 3) / 7;
 }
 
+// A terrestrial frequency in units of 1/7 MHz, in Hz rounded to the nearest.
+constexpr int64_t terrestrial_frequency_hz(int32_t frequency) {
+    return (int64_t{frequency} * 1000000 + 3) / 7;
+}
+
+// A cable frequency in units of 100 Hz, in Hz.
+constexpr int64_t cable_frequency_hz(int32_t frequency) {
+    return int64_t{frequency} * 100;
+}
+
 // A cable frequency in units of 100 Hz, in kHz rounded down.
 constexpr int64_t cable_frequency_khz(int32_t frequency) {
     return int64_t{frequency} / 10;

@@ -21,29 +21,6 @@ constexpr bool byte_view_has(byte_view view, int64_t offset, int64_t count) {
     return offset >= 0 && count >= 0 && offset <= byte_view_size(view) - count;
 }
 
-// The byte at offset, or 0 when offset lies outside the view.
-constexpr uint32_t byte_view_u8(byte_view view, int64_t offset) {
-    if (!byte_view_has(view, offset, 1)) {
-        return 0;
-    }
-    return view.bytes[static_cast<size_t>(offset)];
-}
-
-// The big-endian 16-bit value at offset, a byte outside the view read as 0.
-constexpr uint32_t byte_view_u16(byte_view view, int64_t offset) {
-    return byte_view_u8(view, offset) << 8 | byte_view_u8(view, offset + 1);
-}
-
-// The low 12 bits of the two bytes at offset, as ISO/IEC 13818-1 stores its length fields.
-constexpr uint32_t byte_view_u12(byte_view view, int64_t offset) {
-    return byte_view_u16(view, offset) & 0x0FFF;
-}
-
-// The big-endian 32-bit value at offset, a byte outside the view read as 0.
-constexpr uint32_t byte_view_u32(byte_view view, int64_t offset) {
-    return byte_view_u16(view, offset) << 16 | byte_view_u16(view, offset + 2);
-}
-
 // A read position in a run of bytes with a sticky error: a read that would leave the run reads
 // nothing, returns 0 (or no bytes) and sets error, and every read after it fails as well, so
 // that a walk asks once behind a group of reads whether they all lay in the run.

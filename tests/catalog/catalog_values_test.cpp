@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,14 @@ TEST(catalog_values, uhf_channels_and_terrestrial_frequencies) {
     for (const row& r : rows) {
         EXPECT_EQ(uhf_channel(r.frequency), r.channel) << r.frequency;
         EXPECT_EQ(terrestrial_frequency_khz(r.frequency), r.khz) << r.frequency;
+    }
+    // Every channel's centre, 3 1/7 MHz above its lower edge, is found as that channel.
+    for (int32_t channel = uhf_first_channel; channel <= uhf_last_channel; ++channel) {
+        const double centre_mhz = 470 + 6 * (channel - 13) + 3 + 1.0 / 7;
+        EXPECT_EQ(terrestrial_frequency_khz(uhf_channel_centre(channel)),
+                  std::llround(centre_mhz * 1000))
+            << channel;
+        EXPECT_EQ(uhf_channel(uhf_channel_centre(channel)), channel);
     }
 }
 

@@ -50,11 +50,11 @@ catalog_sub_table whole_table(int32_t table_id, int32_t extension) {
 }
 
 // A transport stream of kind listed by a NIT, with a complete SDT actual.
-catalog_transport_stream stream_of(int32_t transport_stream_id, int32_t original_network_id,
+catalog_transport_stream stream_of(int32_t original_network_id, int32_t transport_stream_id,
                                    network_kind kind, const std::string& channel_id) {
     catalog_transport_stream ts;
-    ts.transport_stream_id = transport_stream_id;
     ts.original_network_id = original_network_id;
+    ts.transport_stream_id = transport_stream_id;
     ts.in_nit = true;
     ts.kind = kind;
     ts.channel_id = channel_id;
@@ -71,7 +71,7 @@ catalog fixture() {
     bs.nit = whole_table(0x40, 4);
     bs.network_name = text_of("星見ＢＳ");
     bs.kind = network_kind::bs;
-    catalog_transport_stream first = stream_of(0x4010, 4, network_kind::bs, "BS01_0");
+    catalog_transport_stream first = stream_of(4, 0x4010, network_kind::bs, "BS01_0");
     first.satellite_delivery_system_descriptor =
         satellite_delivery_system{1172748, 1100, 1, 3, 8, 288600, 8};
     first.frequency_khz = 11727480;
@@ -108,14 +108,14 @@ catalog fixture() {
     catalog_network cable;
     cable.network_id = 0xFFFE;
     cable.kind = network_kind::cable;
-    catalog_transport_stream cable_stream = stream_of(1, 0xFFFE, network_kind::cable, "C13");
+    catalog_transport_stream cable_stream = stream_of(0xFFFE, 1, network_kind::cable, "C13");
     cable_stream.in_nit = false; // known from its SDT alone
     cable_stream.services = {service_of(1, 0x01, "Cable one", "")};
     cable.transport_streams = {cable_stream};
 
     out.networks = {bs, terrestrial, cable};
     out.complete = false;
-    out.missing.sdts = {{4, 0x4011, 4}};
+    out.missing.sdts = {{.network_id = 4, .original_network_id = 4, .transport_stream_id = 0x4011}};
     out.recordings = {{"a.ts", 188, 10, 1880, false, {}}, {"b.ts", 192, 5, 960, true, {}}};
     return out;
 }
@@ -130,7 +130,7 @@ catalog tuner_fixture() {
     cs.network_id = 6;
     cs.nit = whole_table(0x40, 6);
     cs.kind = network_kind::cs_110;
-    catalog_transport_stream cs2 = stream_of(0x6020, 6, network_kind::cs_110, "CS2");
+    catalog_transport_stream cs2 = stream_of(6, 0x6020, network_kind::cs_110, "CS2");
     cs2.satellite_delivery_system_descriptor =
         satellite_delivery_system{1229100, 1100, 1, 2, 8, 288600, 8};
     cs2.frequency_khz = 12291000;
@@ -343,7 +343,7 @@ TEST(json_listing, is_laid_out_as_nlohmann_dumps_the_whole_document) {
     incomplete.networks[0].transport_streams[0].services.clear();
     incomplete.networks.push_back({0x10, {}, std::nullopt, network_kind::unknown, {}});
     incomplete.missing = {
-        true, true, {{0x40, 4, -1, 0}, {0x40, 4, -1, 2}}, {{4, 0x4011, 4}}, {{0x42, 0x4010, 4, 1}}};
+        true, true, {{0x40, -1, 4, 0}, {0x40, -1, 4, 2}}, {{4, 4, 0x4011}}, {{0x42, 4, 0x4010, 1}}};
     incomplete.recordings.push_back({"bad \xFF\xC3 name.ts", -1, 0, 0, false, {}});
     catalog only_recordings;
     only_recordings.recordings = {{"\xE3\x81.ts", 188, 1, 188, false, {}}};
@@ -375,7 +375,7 @@ TEST(channel_style, spells_each_kind_of_channel_id_as_its_tuner_command_does) {
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.channel_id);
         const catalog_transport_stream ts =
-            stream_of(c.transport_stream_id, 1, c.kind, c.channel_id);
+            stream_of(1, c.transport_stream_id, c.kind, c.channel_id);
         EXPECT_EQ(channel_id_styled(ts, channel_style::recpt1), c.recpt1);
         EXPECT_EQ(channel_id_styled(ts, channel_style::recisdb), c.recisdb);
     }

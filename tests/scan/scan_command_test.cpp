@@ -694,6 +694,21 @@ TEST(scan, leaves_out_a_format_that_lists_nothing_of_what_was_found) {
     expect_no_tuner_left(b);
 }
 
+TEST(scan, a_full_standard_output_is_an_error_with_its_message) {
+    // The listing, and the help, to a device that refuses every write: the scan's own status
+    // gives way to the output's, and its reason is told once.
+    broadcast b;
+    put_broadcast(b);
+    const std::vector<std::string> runs[] = {{b.tuner(), "--terrestrial=25", "-f", "json", "-q"},
+                                             {"--help"}};
+    for (const std::vector<std::string>& args : runs) {
+        const sb::run_output run = sb::run_program(SATSI_SCAN_BINARY, args, "/dev/full");
+        EXPECT_EQ(run.status, 1) << args.back();
+        EXPECT_EQ(run.err, "satsi-scan: standard output: No space left on device\n");
+    }
+    expect_no_tuner_left(b);
+}
+
 TEST(scan, shows_each_channel_and_a_status_line_on_a_terminal_and_only_the_lines_elsewhere) {
     broadcast b;
     b.put("25.ts", ss::terrestrial(25, network_a, "Station A", 2));

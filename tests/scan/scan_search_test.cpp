@@ -195,7 +195,7 @@ TEST(band_plan, holds_the_channels_a_tuner_can_be_asked_for_and_nothing_else) {
     }
 }
 
-TEST(band_plan, finds_the_transponder_of_each_published_centre_frequency) {
+TEST(band_plan, finds_the_transponder_of_each_published_centre_frequency_and_back) {
     // The centre frequencies of the BS and 110 degrees CS channel plans, in MHz as published.
     struct case_t {
         scan_tuner_type type;
@@ -217,6 +217,7 @@ TEST(band_plan, finds_the_transponder_of_each_published_centre_frequency) {
             // A little off the centre is still that transponder.
             EXPECT_EQ(satellite_transponder(c.type, frequency + 500), c.transponder);
             EXPECT_EQ(satellite_transponder(c.type, frequency - 500), c.transponder);
+            EXPECT_EQ(satellite_transponder_centre(c.type, c.transponder), frequency);
         }
     }
 }

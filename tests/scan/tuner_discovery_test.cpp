@@ -280,7 +280,8 @@ TEST(tuner_discovery, a_scan_without_tuner_uses_and_names_the_free_tuners_it_fin
         SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q", "-d", out});
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_NE(scan.err.find("no --tuner given: scanning with 2 tuners found in " + dev + ": " +
-                            dev + "/px4video0 (BS,CS), " + dev + "/px4video2 (GR)"),
+                            dev + "/px4video0 (BS,CS by recpt1), " + dev +
+                            "/px4video2 (GR by recpt1)"),
               std::string::npos)
         << scan.err;
     const YAML::Node tuners = YAML::LoadFile(out + "/tuners.yml");
@@ -310,6 +311,34 @@ TEST(tuner_discovery, a_scan_without_tuner_uses_and_names_the_free_tuners_it_fin
             std::string::npos)
             << none.out << none.err;
     }
+}
+
+TEST(tuner_discovery, a_found_tuner_no_tuners_file_can_carry_stops_the_scan_before_it_starts) {
+    const recorder_on_path recorder;
+    ASSERT_TRUE(ss::put(recorder.recordings, "27.ts", ss::terrestrial(27, 0x7FE1, "Station B", 3)));
+    // Mirakurun splits a command at every space, so the device's path cannot be one word there.
+    const std::string dev = sb::temp_directory() + "/tuner devices";
+    make_files(dev, {"px4video2"});
+    const std::string out = sb::temp_directory();
+    const std::vector<uint8_t> old = {'-', ' ', 'o', 'l', 'd', '\n'};
+    ASSERT_TRUE(sb::write_file(out + "/tuners.yml", old));
+
+    const sb::run_output scan = sb::run_program(
+        SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q", "-d", out});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_NE(scan.err.find("tuner px4video2 cannot be written for Mirakurun: '" + dev +
+                            "/px4video2' holds a space"),
+              std::string::npos)
+        << scan.err;
+    // Nothing was tuned, and the folder is as it was: no channels beside the old tuners.
+    EXPECT_EQ(sb::read_file(recorder.pid_log), "");
+    EXPECT_EQ(sb::read_file(out + "/tuners.yml"), std::string(old.begin(), old.end()));
+    EXPECT_FALSE(std::filesystem::exists(out + "/channels.yml"));
+
+    // Without a folder no tuners file is written, and the scan goes on.
+    const sb::run_output listed =
+        sb::run_program(SATSI_SCAN_BINARY, {"--device-dir", dev, "--terrestrial=27", "-q"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
 }
 
 } // namespace

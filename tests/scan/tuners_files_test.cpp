@@ -134,9 +134,13 @@ TEST(tuners_files, names_tuners_by_their_device_once_each) {
     const std::vector<std::string> names = tuner_names(
         {tuner_of("recpt1 --device /dev/px4video0 {channel} - -"),
          tuner_of("recpt1 --device /dev/px4video0 {channel} - -"), tuner_of("rec {channel}"), named,
-         tuner_of("recisdb tune --device /dev/dvb/adapter1/frontend0 -c {channel} -")});
-    EXPECT_EQ(names, (std::vector<std::string>{"px4video0", "px4video0-2", "tuner3", "adapter0",
-                                               "dvb-adapter1-frontend0"}));
+         tuner_of("recisdb tune --device /dev/dvb/adapter1/frontend0 -c {channel} -"),
+         // A device whose name is the one that the place of a second px4video0 would make.
+         tuner_of("rec /dev/px4video0-7 {channel}"),
+         tuner_of("recpt1 --device /dev/px4video0 {channel} - -")});
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"px4video0", "px4video0-2", "tuner3", "adapter0",
+                                        "dvb-adapter1-frontend0", "px4video0-7", "px4video0-7-7"}));
 }
 
 // The keys of map that are not among known.

@@ -60,16 +60,19 @@ TEST(tuning_values, delivery_frequencies_in_khz_match_their_digits_read_as_decim
         // Cable's unit is 100 Hz: the kHz are rounded down.
         EXPECT_EQ(cable_frequency_khz(cable->frequency),
                   static_cast<long long>(std::floor(bcd_decimal(field, 4) * 1e3 + 1e-6)));
+        EXPECT_EQ(cable_frequency_hz(cable->frequency), std::llround(bcd_decimal(field, 4) * 1e6));
     }
     // A transport stream without a satellite delivery system descriptor keeps -1.
     EXPECT_EQ(satellite_frequency_khz(-1), -10);
     EXPECT_EQ(satellite_intermediate_frequency_khz(-1), -10678010);
 }
 
-TEST(tuning_values, terrestrial_frequencies_round_to_the_nearest_khz) {
+TEST(tuning_values, terrestrial_frequencies_round_to_the_nearest_khz_and_hz) {
     // Units of 1/7 MHz: channel 13's centre 473 1/7 MHz, 27's 557 1/7 MHz, and the field's ends.
     for (const int32_t frequency : {3312, 3312 + 14 * 42, 3313, 3314, 3315, 0, 1, 3, 4, 0xFFFF}) {
         EXPECT_EQ(terrestrial_frequency_khz(frequency), std::llround(frequency * 1000.0 / 7.0))
+            << frequency;
+        EXPECT_EQ(terrestrial_frequency_hz(frequency), std::llround(frequency * 1e6 / 7.0))
             << frequency;
     }
 }

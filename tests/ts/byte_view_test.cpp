@@ -13,13 +13,7 @@ namespace {
 const std::array<uint8_t, 6> held = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD};
 const byte_view four{std::span<const uint8_t>(held).first(4)};
 
-TEST(byte_view, reads_inside_the_view_and_gives_0_outside_it) {
-    EXPECT_EQ(byte_view_u16(four, 0), 0x1234u);
-    EXPECT_EQ(byte_view_u12(four, 1), 0x456u);
-    EXPECT_EQ(byte_view_u32(four, 0), 0x12345678u);
-    EXPECT_EQ(byte_view_u8(four, 4), 0u);
-    EXPECT_EQ(byte_view_u8(four, -1), 0u);
-    EXPECT_EQ(byte_view_u16(four, 3), 0x7800u);
+TEST(byte_view, tells_which_runs_lie_inside_it) {
     EXPECT_TRUE(byte_view_has(four, 0, 4));
     EXPECT_FALSE(byte_view_has(four, 1, 4));
     EXPECT_FALSE(byte_view_has(four, 4, -1));
