@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "channels/output_escapes.h"
+#include "cli/quoted_name.h"
 #include "scan/scan_messages.h"
 #include "scan/scan_plan.h"
 #include "text/utf8_code_point.h"
@@ -126,16 +127,17 @@ server_command mirakurun_command(const scan_tuner& tuner) {
     for (const std::string& argument : server_words(tuner)) {
         channels += count_of(argument, channel_holder);
         if (!yaml_plain_text(argument)) {
-            return {"", "'" + argument + "' holds bytes that are not UTF-8 text"};
+            return {"", quoted_word(argument) +
+                            " holds control characters or bytes that are not UTF-8 text"};
         }
         if (has_mirakurun_holder(argument)) {
-            return {"", "'" + argument + "' holds a <name> that Mirakurun would replace"};
+            return {"", quoted_word(argument) + " holds a <name> that Mirakurun would replace"};
         }
         if (argument.find('"') != std::string::npos || argument.find('\'') != std::string::npos) {
-            return {"", "'" + argument + "' holds a quote, which Mirakurun 4 removes"};
+            return {"", quoted_word(argument) + " holds a quote, which Mirakurun 4 removes"};
         }
         if (argument.find(' ') != std::string::npos) {
-            return {"", "'" + argument + "' holds a space, at which Mirakurun 3 splits"};
+            return {"", quoted_word(argument) + " holds a space, at which Mirakurun 3 splits"};
         }
         std::string word = replaced(argument, channel_holder, "<channel>");
         if (word.find(type_holder) != std::string::npos) {
@@ -165,7 +167,7 @@ server_command mirakc_command(const scan_tuner& tuner) {
     for (const std::string& argument : server_words(tuner)) {
         // mirakc renders the command as a Mustache template before it splits it.
         if (argument.find("{{") != std::string::npos || argument.find("}}") != std::string::npos) {
-            return {"", "'" + argument + "' holds braces that mirakc's template would read"};
+            return {"", quoted_word(argument) + " holds braces that mirakc's template would read"};
         }
         const bool has_channel = argument.find(channel_holder) != std::string::npos;
         std::string word = shell_word(argument);

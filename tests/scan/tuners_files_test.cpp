@@ -119,6 +119,13 @@ TEST(tuners_files, commands_run_what_the_scan_ran_or_say_why_not) {
         EXPECT_EQ(shell_split(command), c.mirakc_words) << mirakc.command;
     }
 
+    // A refused word reaches the message quoted, never as the control characters it holds.
+    {
+        const std::string error = mirakurun_command(tuner_of("rec /a\x1b[2J/ {channel}")).error;
+        EXPECT_NE(error.find("control characters"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    }
+
     // What neither server can carry.
     for (const char* tuner : {"rec 27 - -", "rec {{channel}}"}) {
         SCOPED_TRACE(tuner);
